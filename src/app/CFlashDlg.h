@@ -58,6 +58,7 @@ struct PlatformServices {
 // The data by group: who writes (W), who reads (R), and what orders them.
 //   Port list ................. W: UI (initialisation)         R: UI
 //   hunt ...................... W: UI (ConnectionTick)          R: UI (front ends between events)
+//   consoleProgram ............ W: the front end before initialisation   R: UI, RX
 //   Image working area, flash containers, lastBaseTag/lastUpperTag
 //                             W: UI (OnProceed, in stage 0 with nothing pending or awaited)
 //                             R: UI (memory write), RX (its echo); RX reads them only after the
@@ -354,7 +355,10 @@ public:
         EcuDataSnapshot snapshot;
         std::array<int32_t, kSavedMarkCount> marks;
     };
-    JournalSettings journalSettings;                    // the front end's choice
+    JournalSettings journalSettings;  // the front end's choice
+    // How a window's recovery texts name the console program: by its full path where the
+    // installer leaves it off the PATH (Windows). Set by the front end before initialisation.
+    std::string consoleProgram = Text::ConsoleProgram;
     std::unique_ptr<JournalFile> restoreSource;         // the interrupted run whose data this run writes back
     std::unique_ptr<SnapshotCopy> snapshotReadAtStart;  // what this run read, when it writes back another's
     // Stage 0 read the identity an erase leaves, or half of it: only a journal can tell who the ECU is.

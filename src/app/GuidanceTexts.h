@@ -9,14 +9,18 @@ inline constexpr const char* EcuNotProgrammed =
 inline constexpr const char* RunJournal = "This run's journal: ";
 inline constexpr const char* DataJournal = "The journal that holds the ECU's data: ";
 inline constexpr const char* FinishFromJournal = "Switch the ECU off and on, then finish the update with:";
-inline constexpr const char* ResumeCommand = "flash-updater-cli --resume ";
+inline constexpr const char* ConsoleProgram = "flash-updater-cli";
+inline constexpr const char* ResumeOption = " --resume ";
 inline constexpr const char* RunKeptNoJournal =
     "This run kept no journal: the ECU's configuration was not saved and cannot be written back.";
 inline constexpr const char* DataWrittenBack =
     "The ECU's configuration has been written back already; only its program is missing.";
 inline constexpr const char* RunAgain = "Switch the ECU off and on, then run the update again.";
-inline constexpr const char* WindowOffersJournal =
-    "Starting Flash Updater again also offers this journal's data (switch the ECU off and on first).";
+// A window's steps: its own next start offers the journal; the console program is the other way.
+inline constexpr const char* StartAgainOffersData =
+    "Switch the ECU off and on, then start Flash Updater again: it offers the data saved in the journal "
+    "and finishes the update.";
+inline constexpr const char* ConsoleCanFinish = "The console program can finish the update from it as well:";
 // A run that ended before it asked for the programming session.
 inline constexpr const char* ChangedNothing = "Nothing on the ECU was changed: the update can simply be run again.";
 inline constexpr const char* ChangedNothingStillBlank =
@@ -31,4 +35,27 @@ inline constexpr const char* LeftWithoutProgram = "The update has stopped and le
 inline constexpr const char* AdapterLostCaption = "Adapter lost";
 inline constexpr const char* RunEndedBecause = "The run has ended: ";
 inline constexpr const char* CheckAdapter = "Check the adapter's cable and power, then start the program again.";
+
+// The windows' choice of the adapter's port ("Port..." in the window menu).
+inline constexpr const char* PortMenuEntry = "&Port...";
+inline constexpr const char* PortDialogCaption = "Port";
+inline constexpr const char* PortDialogPrompt = "The port the adapter is connected to:";
+inline constexpr const char* AllPortsSearch = "All ports (search)";
+inline constexpr const char* PortNote = "Port: ";
+inline constexpr const char* PortNotFound = "not found";
+inline constexpr const char* ChosenPortMissing =
+    "The chosen port was not found: connect the adapter, or choose another port with \"Port...\" in the "
+    "window menu.";
+inline constexpr const char* PortFromNextStart =
+    "The adapter has answered on %s already: the port chosen is used from the next start of Flash Updater.";
+
+// Where to look when the system lists no serial port at all.
+#ifdef _WIN32
+inline constexpr const char* NoPortHint =
+    "In Device Manager, look under Ports (COM & LPT): the adapter shows there as a COM port once "
+    "its USB-serial driver is installed. Missing, or marked with a warning sign: install the driver "
+    "from the adapter's maker.";
+#else
+inline constexpr const char* NoPortHint = "";
+#endif
 }  // namespace Text

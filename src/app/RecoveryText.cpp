@@ -31,14 +31,28 @@ std::string CommandLineWord(std::string_view path) {
 #endif
 }
 
-std::string ResumeCommandFor(std::string_view journalPath) {
-    return std::string(Text::ResumeCommand) + CommandLineWord(journalPath);
+std::string ResumeCommandFor(std::string_view journalPath, std::string_view program) {
+    return CommandLineWord(program) + Text::ResumeOption + CommandLineWord(journalPath);
 }
+
+namespace {
+
+std::string JournalLine(std::string_view journalPath, bool ownJournal) {
+    return std::string(ownJournal ? Text::RunJournal : Text::DataJournal) + std::string(journalPath);
+}
+
+}  // namespace
 
 std::string RecoverySteps(std::string_view journalPath, bool ownJournal) {
     if (journalPath.empty()) return std::string(Text::RunKeptNoJournal) + "\n" + Text::RunAgain;
-    return std::string(ownJournal ? Text::RunJournal : Text::DataJournal) + std::string(journalPath) + "\n" +
-           Text::FinishFromJournal + "\n  " + ResumeCommandFor(journalPath);
+    return JournalLine(journalPath, ownJournal) + "\n" + Text::FinishFromJournal + "\n  " +
+           ResumeCommandFor(journalPath);
+}
+
+std::string WindowRecoverySteps(std::string_view journalPath, bool ownJournal, std::string_view consoleProgram) {
+    if (journalPath.empty()) return RecoverySteps(journalPath, ownJournal);
+    return std::string(Text::StartAgainOffersData) + "\n" + JournalLine(journalPath, ownJournal) + "\n" +
+           Text::ConsoleCanFinish + "\n  " + ResumeCommandFor(journalPath, consoleProgram);
 }
 
 std::string EcuRecoveryText(std::string_view journalPath, bool ownJournal) {
@@ -86,9 +100,8 @@ std::string CFlashDlg::ResumeSteps(bool window) const {
     // Cut off after the write-back: the ECU holds its data again and a plain run finishes it.
     if (DataWrittenBack()) return std::string(Text::DataWrittenBack) + "\n" + Text::RunAgain;
     const std::string journal = JournalToResume();
-    std::string steps = RecoverySteps(journal, journal == JournalPath());
-    if (window && !journal.empty()) steps += std::string("\n") + Text::WindowOffersJournal;
-    return steps;
+    const bool own = journal == JournalPath();
+    return window ? WindowRecoverySteps(journal, own, consoleProgram) : RecoverySteps(journal, own);
 }
 
 std::string CFlashDlg::RecoveryText() const { return std::string(Text::EcuNotProgrammed) + "\n" + ResumeSteps(false); }

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/GuidanceTexts.h"
+
 // After a run stopped while the ECU was being changed: that the ECU is not programmed, and how to
 // finish the update from the journal that holds its data (`journalPath`; empty when there is
 // none; `ownJournal`: this run's, else the one this run was writing back), with the exact command.
@@ -15,8 +17,13 @@ std::string RecoverySteps(std::string_view journalPath, bool ownJournal = true);
 // quote in the path written '\'') and in double quotes on Windows.
 std::string CommandLineWord(std::string_view path);
 
-// The command that finishes an update from a journal.
-std::string ResumeCommandFor(std::string_view journalPath);
+// The command that finishes an update from a journal, the console program named by `program`
+// (its full path where it is not on the PATH).
+std::string ResumeCommandFor(std::string_view journalPath, std::string_view program = Text::ConsoleProgram);
+
+// A window's steps after a run stopped while the ECU was being changed: first that its own next
+// start offers the journal's data, then the journal's path, then the console program's command.
+std::string WindowRecoverySteps(std::string_view journalPath, bool ownJournal, std::string_view consoleProgram);
 
 // What this run has done to the ECU, as its journal's progress tells it.
 enum class EcuState {

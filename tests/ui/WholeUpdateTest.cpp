@@ -127,8 +127,19 @@ TEST(WholeUpdate, AnAdapterThatVanishesMidRunEndsTheRunWithABox) {
     EXPECT_EQ(caption, QStringLiteral("Adapter lost"));
     EXPECT_TRUE(text.startsWith(QStringLiteral("The run has ended: the line to the adapter was lost.")))
         << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("The ECU is not programmed"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("flash-updater-cli --resume "))) << text.toStdString();
+    // First that the window's next start offers the saved data, then where the journal is.
+    const QString journal = QString::fromStdString(ui.Dialog().JournalPath());
+    ASSERT_FALSE(journal.isEmpty());
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\n\nThe ECU is not programmed: the update stopped while the ECU was "
+                                             "being changed.\n"
+                                             "Switch the ECU off and on, then start Flash Updater again: it offers "
+                                             "the data saved in the journal and finishes the update.\n"
+                                             "This run's journal: ") +
+                              journal +
+                              QStringLiteral("\nThe console program can finish the update from it as well:\n"
+                                             "  flash-updater-cli --resume ") +
+                              journal))
+        << text.toStdString();
     EXPECT_TRUE(ui.Text(ControlId::StatusLine).startsWith(QStringLiteral("Writing (Base) - ")));
     EXPECT_FALSE(device.IsOpen());
     EXPECT_FALSE(ui.Dialog().commThread.Exists());

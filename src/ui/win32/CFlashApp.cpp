@@ -10,12 +10,33 @@
 #include "link/LineWatchPort.h"
 #include "link/PortChoice.h"
 #include "platform/FolderStorage.h"
+#include "platform/win32/WideText.h"
 #include "platform/win32/Win32Clock.h"
 #include "platform/win32/Win32PortEnumerator.h"
 #include "platform/win32/Win32SerialPort.h"
 #include "platform/win32/Win32SystemInfo.h"
 #include "ui/win32/MainDialogWindow.h"
 #include "ui/win32/Win32DialogHost.h"
+
+namespace {
+
+// The installer puts the console program beside this one and not on the PATH.
+std::string ConsoleProgramBesideThis() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) return Text::ConsoleProgram;
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    path.resize(path.find_last_of(L"\\/") + 1);
+    return Utf8Text(path + L"flash-updater-cli.exe");
+}
+
+}  // namespace
 
 bool CFlashApp::InitInstance() {
     // FLASH_UPDATER_PORTS names the COM ports to try, as on the command line of the console program.
@@ -39,6 +60,7 @@ bool CFlashApp::InitInstance() {
     static CFlashDlg dlg({host, clock, port, ports, system});
     // Where no state folder can be named the run says so before it erases, and asks.
     dlg.journalSettings.journal = &journal;
+    dlg.consoleProgram = ConsoleProgramBesideThis();
     MainDialogWindow window(dlg, host, port, instance_);
     window.SetInterruptedRunKnown(AnyRunInterruptedWhileProgramming(journal));
     window.RunModal();

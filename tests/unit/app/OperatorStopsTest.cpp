@@ -25,6 +25,25 @@ TEST(RecoveryText, SaysTheEcuIsNotProgrammedAndGivesTheExactCommand) {
               "Switch the ECU off and on, then run the update again.");
 }
 
+// A window's words: its own next start first, then the journal, then the console program by the
+// name it is found by (on Windows its full path, which the shell must take as one word).
+TEST(RecoveryText, AWindowSaysFirstThatItsNextStartOffersTheSavedData) {
+    const std::string journal = "/home/ann/.local/state/flash-updater/20261210-140209-WVW.journal";
+    EXPECT_EQ(WindowRecoverySteps(journal, true, "flash-updater-cli"),
+              "Switch the ECU off and on, then start Flash Updater again: it offers the data saved in the journal "
+              "and finishes the update.\n"
+              "This run's journal: " +
+                  journal +
+                  "\nThe console program can finish the update from it as well:\n"
+                  "  flash-updater-cli --resume " +
+                  journal);
+    EXPECT_EQ(WindowRecoverySteps("", true, "flash-updater-cli"), RecoverySteps("")) << "no journal, nothing offered";
+#ifdef _WIN32
+    EXPECT_EQ(ResumeCommandFor("C:\\Users\\ann\\r.journal", "C:\\Program Files\\Flash Updater\\flash-updater-cli.exe"),
+              "\"C:\\Program Files\\Flash Updater\\flash-updater-cli.exe\" --resume C:\\Users\\ann\\r.journal");
+#endif
+}
+
 TEST(RecoveryText, APathIsQuotedWhenAShellWouldSplitOrExpandIt) {
     // A POSIX shell expands '$', '`' and '!' and a backslash escapes between double quotes, but
     // nothing is special between single quotes; a Windows path holds no '"'.
