@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+#include "FlashUpdaterVersion.h"
+
 namespace sim {
 
 namespace {
@@ -68,6 +70,7 @@ std::unique_ptr<CLI::App> MakeApp(EcuSimConfig& config, std::vector<std::string>
                             "Fault RULE:\n") +
                 FaultGrammar());
     app->get_formatter()->column_width(28);
+    app->set_version_flag("--version", EcuSimVersion(), "print the program's version and exit");
     SimOptions& o = config.options;
     CLI::App& a = *app;
 
@@ -79,8 +82,8 @@ std::unique_ptr<CLI::App> MakeApp(EcuSimConfig& config, std::vector<std::string>
             "11 characters, e.g. \"Sep 29 2011\"", o.identity.date);
     AddText(a, "--time", "build time, 8 characters (default 09:30:00)", 8, "8 characters, e.g. 14:02:37",
             o.identity.time);
-    AddText(a, "--version", "software version, 4 characters (default 304E)", 4, "4 characters, e.g. 477E",
-            o.identity.version);
+    AddText(a, "--software-version", "the ECU's software version, 4 characters (default 304E)", 4,
+            "4 characters, e.g. 477E", o.identity.version);
     a.add_option_function<std::string>(
          "--key-variant", [&o](const std::string& v) { o.keyVariant = v == "none" ? 0 : v[0] - '0'; },
          "the level-5 key variant the ECU accepts; none: it refuses both (default 1)")
@@ -150,6 +153,9 @@ bool ParseEcuSimArguments(std::span<const std::string_view> args, EcuSimConfig& 
     } catch (const CLI::CallForHelp&) {
         config.help = true;
         return true;
+    } catch (const CLI::CallForVersion&) {
+        config.version = true;
+        return true;
     } catch (const CLI::ParseError& e) {
         error = e.what();
         return false;
@@ -167,5 +173,7 @@ std::string EcuSimUsage() {
     std::vector<std::string> faults;
     return MakeApp(config, faults)->help();
 }
+
+std::string EcuSimVersion() { return std::string("ecu-sim ") + FLASH_UPDATER_VERSION; }
 
 }  // namespace sim

@@ -14,6 +14,7 @@ struct EcuSimConfig {
     bool once = false;
     bool trace = false;
     bool help = false;
+    bool version = false;  // the program's version, not the simulated ECU's
     std::string reportPath;
 };
 
@@ -21,5 +22,8 @@ struct EcuSimConfig {
 bool ParseEcuSimArguments(std::span<const std::string_view> args, EcuSimConfig& config, std::string& error);
 
 std::string EcuSimUsage();
+
+// "ecu-sim VERSION", the line --version prints.
+std::string EcuSimVersion();
 
 }  // namespace sim

@@ -19,6 +19,10 @@ int main(int argc, char** argv) {
         std::fputs(sim::EcuSimUsage().c_str(), stdout);
         return 0;
     }
+    if (config.version) {
+        std::printf("%s\n", sim::EcuSimVersion().c_str());
+        return 0;
+    }
 
     sim::Simulator simulator(config.options);
     if (config.trace)

@@ -213,7 +213,9 @@ TEST(CliAgainstEcuSim, ARunEndedWithoutAnUpdateExitsWith1AndItsLastTextLast) {
         {{"--date", "Dec 31 2030"}, {"--yes"}, "Update cancelled. ECU programmed with a later version"},
         {{"--model-code", "5"}, {"--yes"}, "Update cancelled. Unknown ECU"},
         // No model code: the image is chosen by the version, which names none; nothing is pending.
-        {{"--fault", "unsupported@21AC,always", "--version", "999E"}, {"--yes"}, "Update cancelled. Unknown ECU"},
+        {{"--fault", "unsupported@21AC,always", "--software-version", "999E"},
+         {"--yes"},
+         "Update cancelled. Unknown ECU"},
         // Without --yes the operator is asked; an input that ends without a yes declines.
         {{}, {}, "Pre-loaded with K410"},
     };

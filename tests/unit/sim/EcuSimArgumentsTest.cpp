@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "FlashUpdaterVersion.h"
 #include "sim/EcuSimArguments.h"
 
 namespace {
@@ -11,12 +12,37 @@ bool Parse(std::vector<std::string_view> args, sim::EcuSimConfig& config, std::s
 TEST(EcuSimArguments, EveryFixedOptionReachesTheModel) {
     sim::EcuSimConfig c;
     std::string error;
-    ASSERT_TRUE(Parse(
-        {"--model-code", "17",       "--variant",     "2",       "--date",      "Oct  2 2012", "--time",    "14:02:37",
-         "--version",    "477E",     "--key-variant", "2",       "--erase-ms",  "0",           "--boot-ms", "250",
-         "--pace",       "--fault",  "drop@3D,nth=5", "--fault", "nrc=80@20",   "--seed",      "99",        "--once",
-         "--report",     "out.json", "--flash-size",  "0x50000", "--switch-ms", "400"},
-        c, error))
+    ASSERT_TRUE(Parse({"--model-code",
+                       "17",
+                       "--variant",
+                       "2",
+                       "--date",
+                       "Oct  2 2012",
+                       "--time",
+                       "14:02:37",
+                       "--software-version",
+                       "477E",
+                       "--key-variant",
+                       "2",
+                       "--erase-ms",
+                       "0",
+                       "--boot-ms",
+                       "250",
+                       "--pace",
+                       "--fault",
+                       "drop@3D,nth=5",
+                       "--fault",
+                       "nrc=80@20",
+                       "--seed",
+                       "99",
+                       "--once",
+                       "--report",
+                       "out.json",
+                       "--flash-size",
+                       "0x50000",
+                       "--switch-ms",
+                       "400"},
+                      c, error))
         << error;
     EXPECT_EQ(c.options.identity.modelCode, 17);
     EXPECT_EQ(c.options.identity.variant, 2);
@@ -63,7 +89,7 @@ TEST(EcuSimArguments, RefusesWhatTheModelCannotBe) {
          std::vector<std::vector<std::string_view>>{{"--model-code", "256"},
                                                     {"--date", "Oct 2 2012"},
                                                     {"--time", "14:02"},
-                                                    {"--version", "477"},
+                                                    {"--software-version", "477"},
                                                     {"--key-variant", "3"},
                                                     {"--key-variant", "0"},
                                                     {"--switch-ms", "401"},
@@ -84,6 +110,19 @@ TEST(EcuSimArguments, RefusesWhatTheModelCannotBe) {
     }
 }
 
+// --version is the program's; the ECU's software version has an option of its own.
+TEST(EcuSimArguments, VersionIsTheProgramsOwn) {
+    sim::EcuSimConfig c;
+    std::string error;
+    ASSERT_TRUE(Parse({"--version"}, c, error)) << error;
+    EXPECT_TRUE(c.version);
+    EXPECT_EQ(sim::EcuSimVersion(), "ecu-sim " FLASH_UPDATER_VERSION);
+    sim::EcuSimConfig ecu;
+    ASSERT_TRUE(Parse({"--software-version", "477E"}, ecu, error)) << error;
+    EXPECT_FALSE(ecu.version);
+    EXPECT_EQ(ecu.options.identity.version, "477E");
+}
+
 TEST(EcuSimArguments, NumbersInDecimalOrHexAndAnEcuThatRefusesBothKeys) {
     sim::EcuSimConfig c;
     std::string error;
@@ -99,9 +138,9 @@ TEST(EcuSimArguments, HelpListsEveryOptionAndTheFaultGrammar) {
     ASSERT_TRUE(Parse({"--help"}, c, error));
     EXPECT_TRUE(c.help);
     const std::string usage = sim::EcuSimUsage();
-    for (const char* option :
-         {"--model-code", "--variant", "--date", "--time", "--version", "--key-variant", "--erase-ms", "--boot-ms",
-          "--pace", "--fault", "--seed", "--once", "--report", "--switch-ms", "junk-before", "on=pending", "repeat=N"})
+    for (const char* option : {"--model-code", "--variant", "--date", "--time", "--software-version", "--version",
+                               "--key-variant", "--erase-ms", "--boot-ms", "--pace", "--fault", "--seed", "--once",
+                               "--report", "--switch-ms", "junk-before", "on=pending", "repeat=N"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
