@@ -58,8 +58,7 @@ void CFlashDlg::OnVersionReply(const Response& response) {
     if (stage == Stage::Restore || stage == Stage::Completion) {
         std::memcpy(historyVersion.data(), text, sizeof text);
         AddProgrammingHistoryEntry();
-        blockIndex = 0;
-        MakePending(Row::WriteHistory);
+        BeginHistoryWrite();
     } else if (snapshotReading == 1) {
         // Reached by skipping a refused 21 3A: the snapshot read goes on with 21 65. Asking
         // for the model code again would start the identification over, and with an ECU that

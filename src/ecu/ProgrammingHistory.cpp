@@ -87,11 +87,29 @@ void CFlashDlg::AddProgrammingHistoryEntry() {
     historyEntryAdded = 1;
 }
 
-// One block of the history written; after the tenth the run goes on.
+// The blocks that were read, and this run's entry with the emptied entry after it. A block never
+// read holds zeros that are not the ECU's: writing them would wipe older entries.
+int CFlashDlg::HistoryBlocksToWrite() const {
+    int blocks = historyBlocksRead;
+    if (historyEntryAdded == 1) blocks = std::max(blocks, LastHistoryEntryIndex() + 2);
+    return std::min(blocks, kHistoryEntries);
+}
+
+// The history goes back block by block from block 0; with none of it to write the run goes on.
+void CFlashDlg::BeginHistoryWrite() {
+    blockIndex = 0;
+    if (HistoryBlocksToWrite() == 0) {
+        EndHistoryWrite();
+        return;
+    }
+    MakePending(Row::WriteHistory);
+}
+
+// One block of the history written; after the last one to write the run goes on.
 void CFlashDlg::OnHistoryWriteReply() {
     if (!IsPending(Row::WriteHistory)) return;  // an answer to nothing asked
     const int next = blockIndex + 1;
-    if (next < kHistoryEntries) {
+    if (next < HistoryBlocksToWrite()) {
         blockIndex = static_cast<uint8_t>(next);
         return;
     }

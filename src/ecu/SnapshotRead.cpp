@@ -63,6 +63,7 @@ void CFlashDlg::OnSnapshotReadReply(const Response& response) {
         const size_t at = size_t{block} * record->width;
         if (block >= record->blockCount || at + record->width > record->fieldSize) return;
         std::memcpy(field + at, data, record->width);
+        if (record->readRow == Row::ReadHistory && block == historyBlocksRead) historyBlocksRead = block + 1;
         StepBusyIndicator();
         const int next = NextBlock(*record, block);
         if (next < record->blockCount) {

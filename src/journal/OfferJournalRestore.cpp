@@ -255,6 +255,7 @@ bool CFlashDlg::TakeJournal(std::unique_ptr<JournalFile> chosen) {
     }
     snapshotReadAtStart = std::make_unique<SnapshotCopy>(SnapshotCopy{ecuDataSnapshot, savedMarks});
     ecuDataSnapshot = chosen->entry.snapshot;
+    historyBlocksRead = kHistoryEntries;  // the history goes back as the interrupted run held it
     savedMarks = chosen->entry.savedMarks;
     SetStatusText(Text::JournalRestoring + JournalTimeText(chosen->entry.header.startedAt));
     restoreSource = std::move(chosen);

@@ -87,6 +87,7 @@ void CFlashDlg::CarryOutRefusal(const RefusalDecision& decision, int row, const 
     case RefusalAction::ManualReset:
         SetStatusText(Text::ManualReset);
         resetByService = 0;
+        resetsLeftToOperator = 1;
         if (row == Row::ModelCode)
             TakeOlderEcu();
         else
@@ -180,8 +181,7 @@ void CFlashDlg::GoOnWithoutHistoryVersion() {
         EndHistoryWrite();
         return;
     }
-    blockIndex = 0;
-    MakePending(Row::WriteHistory);
+    BeginHistoryWrite();
 }
 
 void CFlashDlg::TakeUnexpectedResponsePath(const Response& response) {

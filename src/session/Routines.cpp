@@ -14,7 +14,7 @@ void CFlashDlg::OnRoutineStarted(const Response& response) {
         break;
     case 0x09:
         Withdraw(Row::Routine09);
-        resetByService = 1;
+        if (resetsLeftToOperator == 0) resetByService = 1;
         if (sessionStage == Stage::Identification)
             SelectImageForEcu();  // identification complete: the run waits for the operator
         else

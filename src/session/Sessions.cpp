@@ -28,6 +28,7 @@ void CFlashDlg::OnSessionStarted(const Response& response) {
         case Stage::Identification:
             if (!ChangeLineSpeed()) break;
             snapshotReading = 1;
+            historyBlocksRead = 0;
             MakePending(Row::ReadIdent40);
             break;
         case Stage::BaseVerification:

@@ -43,12 +43,19 @@ TEST_P(Refusals, SteerTheRunToItsEnd) {
         if (c.historyWritten) expected.historyVersions = {report.version};
         EXPECT_EQ(RecordProblems(report, expected), std::vector<std::string>{});
     }
-    // Only an ECU said to want its resets by hand gets the operator asked for one.
+    // Only an ECU said to want its resets by hand gets the operator asked for one, and then every
+    // reset of the run is the operator's: no reset request goes out.
     const bool manualResets = std::find(c.texts.begin(), c.texts.end(), Text::ManualReset) != c.texts.end();
-    for (const auto& box : run.host().MessageBoxes()) {
-        if (!manualResets) {
-            EXPECT_NE(box.text, Text::ResetEcuFirst) << Listed(texts);
+    const auto& boxes = run.host().MessageBoxes();
+    const auto resetBoxes = std::count_if(boxes.begin(), boxes.end(),
+                                          [](const auto& box) { return box.text == Text::ResetEcuFirst; });
+    if (manualResets) {
+        EXPECT_EQ(run.FramesStartingWith({0x11, 0x01}).size(), 0u) << Listed(texts);
+        if (texts.back() == Text::FinishedOk) {
+            EXPECT_EQ(resetBoxes, 2) << Listed(texts);  // after each area
         }
+    } else {
+        EXPECT_EQ(resetBoxes, 0) << Listed(texts);
     }
     // The history goes out twice at most (stage 3 and stage 6), ten blocks each: never for ever.
     EXPECT_LE(run.FramesStartingWith({0x3B, 0x69}).size(), 20u);
@@ -175,5 +182,39 @@ INSTANTIATE_TEST_SUITE_P(, StrayFrameDuringTheErase,
                                  name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                              return name;
                          });
+
+// A history read refused part-way: the blocks after the refusal were never read, and the zeros
+// standing for them are not the ECU's. The blocks read go back with this run's entry (in the first
+// free slot, block 2) and the emptied entry after it; no later block is ever written.
+TEST(PartlyReadHistory, GoesBackOnlyWhereItWasRead) {
+    sim::SimOptions ecu = EcuOfModel(0, 0);
+    AddFault(ecu, "unsupported=12@216902");
+    VirtualUpdateBench run(ecu);
+    run.Start();
+    ASSERT_TRUE(run.RunToEnd()) << Listed(run.StatusTexts());
+    EXPECT_EQ(run.StatusTexts().back(), Text::FinishedOk) << Listed(run.StatusTexts());
+
+    std::vector<int> blocksWritten;
+    for (const auto& frame : run.FramesStartingWith({0x3B, 0x69})) blocksWritten.push_back(frame.bytes[3]);
+    EXPECT_EQ(blocksWritten, (std::vector<int>{0, 1, 2, 3, 0, 1, 2, 3}));  // stage 3, then stage 6
+
+    const sim::RunReport report = run.simulator.Report();
+    EXPECT_TRUE(report.violations.empty()) << report.violations.front();
+    // Every other record as the run found it (21 17 and 21 33 repaired); the history's four
+    // written blocks are compared below, and its blocks 4 to 9 hold what the base's erase left:
+    // they were never read, so no run could give them back.
+    ExpectedRecords expected{run.LocalTime(), {}, "tester", {"21 69"}};
+    EXPECT_EQ(RecordProblems(report, expected), std::vector<std::string>{});
+    const auto history = std::find_if(report.changedRecords.begin(), report.changedRecords.end(),
+                                      [](const auto& r) { return r.record == "21 69"; });
+    ASSERT_NE(history, report.changedRecords.end());
+    const std::vector<uint8_t>& before = history->atStart;
+    const std::vector<uint8_t>& now = history->now;
+    EXPECT_TRUE(std::equal(before.begin(), before.begin() + 32, now.begin())) << "entries 0 and 1 as they were";
+    EXPECT_TRUE(now[32] >= 0x01 && now[32] <= 0x31) << "entry 2 is this run's, dated";
+    EXPECT_EQ(std::string(now.begin() + 35, now.begin() + 39), report.version) << "with the version now running";
+    EXPECT_TRUE(std::all_of(now.begin() + 48, now.begin() + 64, [](uint8_t b) { return b == 0; }))
+        << "entry 3 emptied after it";
+}
 
 }  // namespace
