@@ -12,7 +12,7 @@ using ByteField = std::array<uint8_t, N>;
 struct EcuDataSnapshot {
     ByteField<10> ident40, ident41, ident42, ident43, ident44, ident45, ident46, ident47, ident48, ident49, ident4A,
         ident4B;
-    ByteField<17> ident4C;
+    ByteField<17> ident4C;  // read whole; written back with its first 11 bytes, the last 6 being fixed in the ECU
     ByteField<18> ident4D;
     ByteField<4> ident4E;
     ByteField<31> ident4F;

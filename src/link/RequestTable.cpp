@@ -29,6 +29,8 @@ constexpr LocalRead kLocalReads[] = {
 static_assert(std::size(kLocalReads) == 86 - 28 + 1);
 
 // Write rows 95..173: local identifier, parameter or block byte (-1: none), data byte count.
+// The count is what the ECU takes, which is not always what it gives: 4C is read with 17 bytes
+// and written with its first 11, its last 6 being fixed in the ECU.
 struct LocalWrite {
     uint8_t id;
     int param;

@@ -3,7 +3,9 @@
 #include "app/Texts.h"
 #include "platform/DialogHost.h"
 
-// Ends a run: the text stays in the status line and nothing further is made pending.
+// Ends a run: the text stays in the status line and the busy indicator goes. What is pending
+// stays so (a caller withdraws what must not go out); the run has ended once nothing is pending
+// or awaited any more (RunEnded).
 void CFlashDlg::FinishWithStatus(std::string_view text) {
     SetStatusText(text);
     if (text == Text::FinishedOk) finishedOk = 1;

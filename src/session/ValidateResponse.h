@@ -13,7 +13,7 @@ enum class ResponseVerdict {
     NoFrame,             // too short to carry a response (a lone 00, 01 01): the sum proves nothing
     WrongSum,            // damaged on the line
     NothingOutstanding,  // no request awaits an answer
-    UnknownService,      // not an answer of this program's services: the line is purged
+    UnknownService,      // a positive answer outside 50..7D that is not the adapter's D0: the line is purged
     NotTheAnswer,        // answers another request than the one outstanding (a copy, another service named)
     TooShortForLayout,   // the answer outstanding, without the bytes its layout needs: asked again
     // TooShortForLayout stays the last: the count below is taken from it.

@@ -77,6 +77,15 @@ TEST_P(WholeUpdateOfEachImage, EndsFinishedOkWithTheImageInFlashAndTheConfigurat
     EXPECT_EQ(changed, (std::vector<std::string>{"21 17", "21 33", "21 69"}));
     EXPECT_TRUE(report.violations.empty()) << report.violations.front();
 
+    // 1A 4C is read with 17 bytes and goes back with its first 11: the write row's length. Its
+    // last 6 are fixed in the ECU and never written, so the record compares whole above.
+    const auto writes4C = run.FramesStartingWith({0x3B, 0x4C});
+    ASSERT_EQ(writes4C.size(), 1u);
+    const std::vector<uint8_t>& frame = writes4C.front().bytes;
+    ASSERT_EQ(frame.size(), 1u + 2 + 11 + 1) << "length byte, 3B 4C, 11 data bytes, sum";
+    const auto& read4C = run.dlg().ecuDataSnapshot.ident4C;
+    EXPECT_TRUE(std::equal(read4C.begin(), read4C.begin() + 11, frame.begin() + 3));
+
     // The history holds this run's entry: its date, the version now running, the user.
     const auto newEntry = std::find_if(report.history.begin(), report.history.end(),
                                        [](const auto& e) { return e.size() == 16 && e[0] == 0x07 && e[1] == 0x03; });
