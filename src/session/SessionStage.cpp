@@ -28,6 +28,7 @@ Stage StageAfterReset(Stage stage) {
 // The one place the stage changes; the trace tells support how the run moved.
 void CFlashDlg::SetSessionStage(Stage stage, std::string_view why) {
     const Stage before = sessionStage.exchange(stage);
+    if (stageNote) stageNote(stage);
     if (!traceNote) return;
     traceNote("stage " + std::to_string(StageNumber(before)) + " -> " + std::to_string(StageNumber(stage)) + " (" +
               StageName(stage) + ": " + std::string(why) + ")");
