@@ -58,6 +58,7 @@ struct PlatformServices {
 // The data by group: who writes (W), who reads (R), and what orders them.
 //   Port list ................. W: UI (initialisation)         R: UI
 //   hunt ...................... W: UI (ConnectionTick)          R: UI (front ends between events)
+//   consoleProgram ............ W: the front end before initialisation   R: UI, RX
 //   Image working area, flash containers, lastBaseTag/lastUpperTag
 //                             W: UI (OnProceed, in stage 0 with nothing pending or awaited)
 //                             R: UI (memory write), RX (its echo); RX reads them only after the
@@ -68,9 +69,9 @@ struct PlatformServices {
 //   lastSentRow ............... W: UI (SendRequest)       R: RX (the gate)          atomic
 //   droppedResponses .......... W: RX                     R: any        atomic
 //   finalAnswerDue/Ticks ...... W: RX (pending answer, gate), UI (overdue)          atomic
-//   Session fields (resetByService, modelKnown, modelCode, variant, softwareVersionNumber,
-//   addressRetries, checksum failures, secondKeyTried, snapshotReading, securitySeed,
-//   infoBlock, historyEntryAdded)
+//   Session fields (resetByService, resetsLeftToOperator, modelKnown, modelCode, variant,
+//   softwareVersionNumber, addressRetries, checksum failures, secondKeyTried, snapshotReading,
+//   securitySeed, infoBlock, historyEntryAdded, historyBlocksRead)
 //                             W/R: RX (handlers); UI only in initialisation (before RX exists)
 //                             and in OnProceed, which the image choice on RX enables through a
 //                             synchronous window call, after which RX handles nothing in stage 0.
@@ -216,6 +217,8 @@ public:
     // Before any request of stage 1: saves the snapshot and who the ECU is. False when the run
     // must not program (the operator has been told why).
     bool BeginJournal();
+    int HistoryBlocksToWrite() const;
+    void BeginHistoryWrite();
     // At the end of the stage-0 read: offers the data an interrupted run saved for this ECU.
     // False when the run must not go on (the operator has been told why).
     bool OfferJournalRestore();
@@ -316,6 +319,9 @@ public:
     int32_t baseChecksumFailures = 0;
     int32_t upperChecksumFailures = 0;
     int32_t secondKeyTried = 0;
+    // A read refused out of range made the resets the operator's: routine 09's answer later in
+    // the same run must not hand them back to the service.
+    int32_t resetsLeftToOperator = 0;
     int32_t snapshotReading = 0;  // the snapshot read of stage 0 is under way
     std::atomic<uint8_t> blockIndex{0};
     uint16_t securitySeed = 0;
@@ -354,11 +360,17 @@ public:
         EcuDataSnapshot snapshot;
         std::array<int32_t, kSavedMarkCount> marks;
     };
-    JournalSettings journalSettings;                    // the front end's choice
+    JournalSettings journalSettings;  // the front end's choice
+    // How a window's recovery texts name the console program: by its full path where the
+    // installer leaves it off the PATH (Windows). Set by the front end before initialisation.
+    std::string consoleProgram = Text::ConsoleProgram;
     std::unique_ptr<JournalFile> restoreSource;         // the interrupted run whose data this run writes back
     std::unique_ptr<SnapshotCopy> snapshotReadAtStart;  // what this run read, when it writes back another's
     // Stage 0 read the identity an erase leaves, or half of it: only a journal can tell who the ECU is.
     InfoBlockState infoBlock = InfoBlockState::Intact;
+    // History blocks 0 to n-1 hold what the ECU gave; a read skipped part-way leaves the rest zero,
+    // which is not the ECU's history and must not be written over it.
+    int32_t historyBlocksRead = 0;
 
     // Controls owned by the model (the rest live in the window)
     CTqBusyProgressCtrl busyIndicator{10, 0};
