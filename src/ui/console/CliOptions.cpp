@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <system_error>
 
 #ifndef _WIN32
@@ -12,6 +14,7 @@
 
 #include "FlashUpdaterVersion.h"
 #include "link/PortChoice.h"
+#include "ui/console/HelpFormatter.h"
 
 namespace {
 
@@ -123,30 +126,56 @@ std::optional<int> ConnectTimeoutOf(const CliOptions& options) {
 
 std::optional<int> ParseCommandLine(int argc, const char* const* argv, CliOptions& options, std::ostream& out,
                                     std::ostream& err) {
-    CLI::App app(
-        "Reprograms an engine control unit through the serial interface adapter. The ports tried are "
-        "those named by --port, else those named by FLASH_UPDATER_PORTS (separated by ':'), else the "
-        "serial devices found.",
-        kProgramName);
+    CLI::App app(WrapText("Reprograms an engine control unit through the serial interface adapter. The ports tried "
+                          "are those named by --port, else those named by FLASH_UPDATER_PORTS (separated by ':'), "
+                          "else the serial devices found.",
+                          HelpFormatter::kWidth),
+                 kProgramName);
+    app.formatter(std::make_shared<HelpFormatter>());
     app.footer(
-        "Exit codes: 0 Finished OK; 3 the run changed the ECU and left it without a working program (the last "
-        "lines name the journal and the --resume command that finishes the update); 1 any other end; 2 bad usage. A "
-        "report (--report) that cannot be written at the end turns 0 into 1; a higher code stays.");
+        WrapText("Exit codes:\n"
+                 "  0  Finished OK (with --dry-run: this ECU would be updated); --help, --version and the "
+                 "lists\n"
+                 "  1  any other end: the last line says why, and the ECU was not changed\n"
+                 "  2  bad usage\n"
+                 "  3  the run changed the ECU and left it without a working program: the last lines name "
+                 "the journal and the --resume command that finishes the update\n"
+                 "A report (--report) that cannot be written at the end turns 0 into 1; a higher code stays.\n"
+                 "\n"
+                 "Examples:\n"
+                 "  Update the ECU behind the first adapter found, answering the questions here:\n"
+                 "    flash-updater-cli\n"
+                 "  Unattended, on one port, with a report for the script:\n"
+                 "    flash-updater-cli -y -p /dev/ttyUSB0 --report run.json --progress json",
+                 HelpFormatter::kWidth));
+    app.set_help_flag("-h,--help", "Print this help and exit");
     app.set_version_flag("--version", std::string(kProgramName) + " " + FLASH_UPDATER_VERSION,
                          "Print the program's version and exit");
-    app.add_flag("--yes", options.yes, "Answer every message box with OK and press \"Proceed ->\" once enabled");
+    app.add_flag("-y,--yes", options.yes,
+                 "Answer every message with OK and every Yes/No question with No, and press \"Proceed ->\" as "
+                 "soon as it is offered");
+    app.add_flag("--dry-run", options.dryRun,
+                 "Find the adapter, read the ECU and decide as an update does, then stop before \"Proceed ->\" "
+                 "without writing anything: exit 0 when this ECU would be updated (the last line names the image), "
+                 "1 with the reason when not");
+    app.add_option("--progress", options.progress,
+                   "With json: the run's progress as one JSON object per line on standard error, for a program "
+                   "that watches the run (see the man page)")
+        ->transform(CLI::CheckedTransformer(std::map<std::string, ProgressFormat>{{"json", ProgressFormat::Json}}))
+        ->option_text("FORMAT");
     app.add_option("--debug-file", options.debugFile, "The file a debug report is appended to (not a symbolic link)")
         ->check(kWritableFileName)
-        ->type_name("PATH");
+        ->option_text("PATH");
     app.add_flag("--list-ports", options.listPorts, "Print the ports that are tried, by number, and exit");
     app.add_option("--trace", options.traceFile,
                    "Write every frame on the wire to FILE, with times and line speed (not a symbolic link)")
         ->check(kWritableFileName)
-        ->type_name("FILE");
+        ->option_text("FILE");
     auto* resume = app.add_option("--resume", options.resumeFile,
-                                  "Write back the ECU data saved in this journal (of an interrupted run)")
+                                  "Write back the ECU data saved in this journal (of an interrupted run); not with "
+                                  "--no-resume or --no-journal")
                        ->check(kExistingFile)
-                       ->type_name("FILE");
+                       ->option_text("FILE");
     auto* noResume = app.add_flag("--no-resume", options.noResume,
                                   "This ECU is not the one an interrupted update left: program it with the data "
                                   "read from it now, whatever journals there are")
@@ -157,27 +186,30 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, CliOption
         ->excludes(noResume);
     app.add_flag("--list-journals", options.listJournals,
                  "Print the saved journals (ECU, time of the run, how far it got) and exit");
+    app.add_flag("--json", options.json,
+                 "With --list-ports or --list-journals: the list as a JSON array on standard output");
     app.add_option(
-           "--port", options.ports,
+           "-p,--port", options.ports,
            "Try only this port (repeatable, each port once, tried in the order given): a device path, on Windows "
            "COMn or n")
-        ->type_name("DEV")
+        ->option_text("DEV")
         ->allow_extra_args(false)
         ->check(CLI::Validator(
             [](const std::string& value) { return value.empty() ? std::string("an empty port name") : std::string(); },
             "", "PortName"));
     app.add_option("--connect-timeout", options.connectTimeout,
-                   "Give up (exit 1) when no adapter has answered within SECONDS; 0 hunts for ever. Default: 60 "
-                   "with --yes, else for ever")
+                   "Give up (exit 1) when no adapter has answered within SECONDS, at most 86400; 0 searches for "
+                   "ever. Default: 60 with --yes, else for ever")
         ->check(CLI::Range(0, 24 * 60 * 60))
-        ->type_name("SECONDS");
+        ->option_text("SECONDS");
     app.add_option("--report", options.reportFile,
                    "At the end of the run, write its outcome to FILE as JSON (ECU, image, times, result, exit code, "
-                   "journal, checksums; ecuState: untouched, programmed or unprogrammed; resumeCommand: the --resume "
+                   "journal, checksums, schemaVersion; ecuState: untouched, programmed or unprogrammed; resumeCommand: "
+                   "the --resume "
                    "command that finishes the update, or null). FILE's folder must exist. With -, the report is the "
                    "last thing written to standard output, after the run's lines")
         ->check(kReportFileName)
-        ->type_name("FILE");
+        ->option_text("FILE");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -192,7 +224,10 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, CliOption
         err << kProgramName << ": " << reason << " (see --help)\n" << std::flush;
         return kExitBadUsage;
     }
-    if (const std::string reason = RepeatedPort(options.ports); !reason.empty()) {
+    std::string reason = RepeatedPort(options.ports);
+    if (options.json && !options.listPorts && !options.listJournals)
+        reason = "--json goes with --list-ports or --list-journals";
+    if (!reason.empty()) {
         err << kProgramName << ": " << reason << " (see --help)\n" << std::flush;
         return kExitBadUsage;
     }

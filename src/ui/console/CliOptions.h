@@ -5,8 +5,17 @@
 #include <string>
 #include <vector>
 
+// How the run's progress is told besides the human lines on standard output.
+enum class ProgressFormat {
+    None,
+    Json,  // one JSON object per line on standard error, for a program that watches the run
+};
+
 struct CliOptions {
-    bool yes = false;                      // answer every message box OK, press "Proceed ->" when enabled
+    bool yes = false;     // answer every message box OK, press "Proceed ->" when enabled
+    bool dryRun = false;  // decide as a run does, then stop before "Proceed ->"
+    ProgressFormat progress = ProgressFormat::None;
+    bool json = false;                     // --list-ports and --list-journals as JSON
     std::optional<std::string> debugFile;  // the open-file dialog's answer
     bool listPorts = false;
     std::optional<std::string> traceFile;

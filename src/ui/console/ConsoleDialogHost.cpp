@@ -7,7 +7,9 @@
 #include "app/CFlashDlg.h"
 #include "app/ControlIds.h"
 #include "app/Texts.h"
+#include "ecu/ModelNames.h"
 #include "ui/console/BusyLineText.h"
+#include "ui/console/ConsoleTexts.h"
 #include "ui/console/LineInput.h"
 #include "ui/console/StatusOutput.h"
 #include "ui/console/UiEventLoop.h"
@@ -27,6 +29,7 @@ constexpr EcuField kEcuFields[] = {{ControlId::DateLabel, ControlId::DateValue, 
 // bytes.
 std::string_view TextBeforeNumber(std::string_view format) { return format.substr(0, format.find('%')); }
 const std::string_view kWritingPrefixes[] = {TextBeforeNumber(Text::WritingBase), TextBeforeNumber(Text::WritingUpper)};
+constexpr FlashArea kWritingAreas[] = {FlashArea::Base, FlashArea::Upper};
 const std::string_view kConnectedPrefix = TextBeforeNumber(Text::Connected);
 constexpr uint64_t kTagDataBytes = 192;
 
@@ -77,19 +80,28 @@ void ConsoleDialogHost::PrintStatus() {
     int area = -1;
     for (int i = 0; i < 2; ++i)
         if (std::string_view(statusText_).substr(0, kWritingPrefixes[i].size()) == kWritingPrefixes[i]) area = i;
+    const auto now = std::chrono::steady_clock::now();
     if (area >= 0 && dlg_) {
         if (area != writeArea_) writeRate_.Restart();
-        const int32_t lastTag = area == 0 ? dlg_->lastBaseTag : dlg_->lastUpperTag;
-        const uint64_t total = static_cast<uint64_t>(std::max(lastTag, 0) + 1) * kTagDataBytes;
         // The text comes when the tag at tagIndex has been written, before the index moves on.
-        const uint64_t written =
-            std::min<uint64_t>(static_cast<uint64_t>(std::max(dlg_->tagIndex.load(), 0) + 1) * kTagDataBytes, total);
-        line += "  (" + writeRate_.Describe(std::chrono::steady_clock::now(), written, total) + ")";
+        const WriteRate rate = MeasureWrite(area, static_cast<uint64_t>(std::max(dlg_->tagIndex.load(), 0)) + 1, now);
+        line += "  (" + DescribeWriteRate(rate) + ")";
+        output_.TellProgress(kWritingAreas[area], rate, now);
+    } else if (writeArea_ >= 0 && dlg_ && statusText_ == Text::ResettingEcu) {
+        // The ECU is reset right after the last tag of an area: the whole area is written.
+        output_.TellProgress(kWritingAreas[writeArea_], MeasureWrite(writeArea_, kContainerSlots, now), now);
     }
     writeArea_ = area;
     if (describePort_ && dlg_ && std::string_view(statusText_).substr(0, kConnectedPrefix.size()) == kConnectedPrefix)
         line += "  (" + describePort_(dlg_->CurrentPort()) + ")";
+    output_.TellStatus(statusText_);
     output_.PrintLine(line);
+}
+
+WriteRate ConsoleDialogHost::MeasureWrite(int area, uint64_t tagsWritten, std::chrono::steady_clock::time_point now) {
+    const int32_t lastTag = area == 0 ? dlg_->lastBaseTag : dlg_->lastUpperTag;
+    const uint64_t total = static_cast<uint64_t>(std::max(lastTag, 0) + 1) * kTagDataBytes;
+    return writeRate_.Measure(now, std::min(tagsWritten * kTagDataBytes, total), total);
 }
 
 void ConsoleDialogHost::ShowItem(int controlId, bool show) {
@@ -124,6 +136,10 @@ void ConsoleDialogHost::EnableItem(int controlId, bool enable) {
 
 void ConsoleDialogHost::PressProceed() {
     if (!proceedEnabled_ || !dlg_) return;
+    if (answers_.dryRun) {
+        dryRunDecision_ = Text::DryRunDecisionText(ModelName(dlg_->imageIndex));
+        return;
+    }
     if (!answers_.yes) {
         const std::optional<std::string> answer = Ask("Proceed with programming? [y/N]");
         if (!answer || !IsYes(*answer)) {
@@ -160,9 +176,9 @@ MessageResult ConsoleDialogHost::ShowMessageBox(std::string_view text, std::stri
                 output_.PrintLine(title + ": " + std::string(text) + " [No]");
                 return;
             }
-            output_.PrintLine(title + ": " + std::string(text));
             const bool yesByDefault = buttons == MessageButtons::YesNoDefaultYes;
-            const std::optional<std::string> answer = Ask(yesByDefault ? "[Y/n]" : "[y/N]");
+            const std::optional<std::string> answer =
+                Ask(title + ": " + std::string(text) + "\n" + (yesByDefault ? "[Y/n]" : "[y/N]"));
             if (answer && (IsYes(*answer) || (yesByDefault && answer->empty()))) result = MessageResult::Yes;
             return;
         }
@@ -170,8 +186,7 @@ MessageResult ConsoleDialogHost::ShowMessageBox(std::string_view text, std::stri
             output_.PrintLine(title + ": " + std::string(text) + " [OK]");
             return;
         }
-        output_.PrintLine(title + ": " + std::string(text));
-        Ask("Press Enter for OK.");
+        Ask(title + ": " + std::string(text) + "\nPress Enter for OK.");
     });
     return result;
 }
@@ -234,7 +249,7 @@ void ConsoleDialogHost::RequestClose() {
 
 std::optional<std::string> ConsoleDialogHost::Ask(std::string_view question) {
     input_.DiscardTypeAhead();
-    output_.PrintLine(question);
+    output_.PrintQuestion(question);
     std::optional<std::string> answer;
     loop_.RunUntil([&] {
         answer = input_.TakeLine();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -16,6 +17,7 @@ class UiEventLoop;
 struct ConsoleAnswers {
     bool yes = false;                      // message boxes OK and "Proceed ->" pressed without asking
     std::optional<std::string> debugFile;  // the open-file dialog's answer; asked for when absent
+    bool dryRun = false;                   // "Proceed ->" is never pressed: its offer is the run's decision
 };
 
 // The dialog as a terminal shows it: each new status text on a line of its own, the ECU's fields
@@ -55,6 +57,11 @@ public:
     bool ProceedDeclined() const { return proceedDeclined_; }
     // On the user-interface thread.
     const std::string& StatusText() const { return statusText_; }
+    // A dry run's decision once "Proceed ->" was offered: the image this ECU would be updated
+    // with; empty before.
+    const std::string& DryRunDecision() const { return dryRunDecision_; }
+    // The run's last word: a dry run's decision, else the status text.
+    const std::string& FinalText() const { return dryRunDecision_.empty() ? statusText_ : dryRunDecision_; }
 
 private:
     // Prints the question and waits for a line, serving timers and calls meanwhile; nothing when
@@ -62,6 +69,8 @@ private:
     std::optional<std::string> Ask(std::string_view question);
     void PressProceed();
     void PrintStatus();
+    // The write of flash area `area` (0 base, 1 upper) with that many of its tags written.
+    WriteRate MeasureWrite(int area, uint64_t tagsWritten, std::chrono::steady_clock::time_point now);
     void DrawBusyIndicator();
 
     UiEventLoop& loop_;
@@ -79,6 +88,7 @@ private:
     bool proceedEnabled_ = false;  // offered to the operator only once the core enables it
     std::atomic<bool> closeRequested_{false};
     bool proceedDeclined_ = false;
+    std::string dryRunDecision_;
     WriteRateMeter writeRate_;
     int writeArea_ = -1;
 };

@@ -18,15 +18,21 @@ std::string LastLineShown(std::string_view text) {
     return PrintableText(FirstLine(start == std::string_view::npos ? text : text.substr(start + 1)));
 }
 
-void ConsoleOutput::PrintLine(std::string_view text) {
-    EraseBusyLine();
+std::string LinesShown(std::string_view text) {
+    std::string shown;
     for (;;) {
-        lastLine_ = PrintableText(FirstLine(text));
-        out_ << lastLine_ << '\n';
+        shown += PrintableText(FirstLine(text)) + '\n';
         const size_t end = text.find('\n');
-        if (end == std::string_view::npos) break;
+        if (end == std::string_view::npos) return shown;
         text.remove_prefix(end + 1);
     }
+}
+
+void ConsoleOutput::PrintLine(std::string_view text) {
+    EraseBusyLine();
+    const std::string shown = LinesShown(text);
+    out_ << shown;
+    lastLine_ = LastLineShown(text);
     DrawBusyLine();
     out_.flush();
 }

@@ -19,6 +19,7 @@ public:
     void ShowBusyLine(std::string_view text) override;
     void HideBusyLine() override;
     std::string LastLine() const override { return lastLine_; }
+    bool IsTerminal() const { return terminal_; }
 
 private:
     void EraseBusyLine();
@@ -33,3 +34,5 @@ private:
 
 // The last line of `text` as PrintLine shows it.
 std::string LastLineShown(std::string_view text);
+// Each line of `text` as PrintLine shows it, each ended by a line feed.
+std::string LinesShown(std::string_view text);

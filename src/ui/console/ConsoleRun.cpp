@@ -59,11 +59,13 @@ int RunConsoleDialog(CFlashDlg& dlg, ConsoleDialogHost& host, TerminalWriter& ou
         }
         watch.noAdapter = !hunt.Answered() && settings.connectTimeout &&
                           std::chrono::steady_clock::now() - start >= *settings.connectTimeout;
-        return watch.loss != LineLoss::None || watch.noAdapter || host.CloseRequested() || host.ProceedDeclined();
+        return watch.loss != LineLoss::None || watch.noAdapter || host.CloseRequested() || host.ProceedDeclined() ||
+               !host.DryRunDecision().empty();
     });
+    // A dry run's decision leaves the ECU as a declined "Proceed ->" does: the link is closed.
     dlg.OnClose();
     output.HideBusyLine();
-    const std::string& finalText = host.StatusText();
+    const std::string& finalText = host.FinalText();
     if (output.LastLine() != finalText) output.PrintLine(finalText);
     if (watch.loss != LineLoss::None) SayOnErrors(output, LineLossReason(watch.loss));
     if (watch.noAdapter) {
@@ -80,6 +82,7 @@ int RunConsoleDialog(CFlashDlg& dlg, ConsoleDialogHost& host, TerminalWriter& ou
             SayOnErrors(output, words);
     }
     output.WaitUntilWritten();
+    if (!host.DryRunDecision().empty()) return kExitFinishedOk;
     switch (dlg.EcuStateNow()) {
     case EcuState::Programmed: return kExitFinishedOk;
     case EcuState::Unprogrammed: return kExitEcuUnprogrammed;

@@ -23,8 +23,10 @@ struct ConsoleRunSettings {
 // the close steps, and the final status text as the last status line. Meanwhile, after every
 // round of the hunt in which no adapter answered, standard error says why on each port (when that
 // changed). A lost line or a missing adapter is told on standard error; a run that stopped while
-// the ECU was being changed ends with the recovery text. Returns, once all of it is written, the
-// exit code: 0 after "Finished OK", 3 when the ECU was left unprogrammed, 1 otherwise.
+// the ECU was being changed ends with the recovery text. A dry run ends when "Proceed ->" is
+// offered, its decision (ConsoleDialogHost::FinalText) the last line. Returns, once all of it is
+// written, the exit code: 0 after "Finished OK" or a dry run's decision, 3 when the ECU was left
+// unprogrammed, 1 otherwise.
 int RunConsoleDialog(CFlashDlg& dlg, ConsoleDialogHost& host, TerminalWriter& output, UiEventLoop& loop,
                      const LineWatchPort& line, const ConsoleRunSettings& settings);
 

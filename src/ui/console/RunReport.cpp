@@ -66,9 +66,10 @@ std::string Iso8601Utc(std::chrono::system_clock::time_point time) {
     return text;
 }
 
-std::string RunReportJson(const RunReport& report) {
+json RunReportObject(const RunReport& report) {
     const RunReport::Ecu& ecu = report.ecu;
-    const json document = {
+    return {
+        {"schemaVersion", kRunReportSchemaVersion},
         {"program", report.program},
         {"version", report.version},
         {"port", OrNull(report.port)},
@@ -84,12 +85,17 @@ std::string RunReportJson(const RunReport& report) {
         {"startedAt", Iso8601Utc(report.startedAt)},
         {"endedAt", Iso8601Utc(report.endedAt)},
         {"result", report.result},
+        {"dryRun", report.dryRun},
         {"exitCode", report.exitCode},
         {"journal", OrNull(report.journal)},
         {"ecuState", report.ecuState},
         {"resumeCommand", OrNull(report.resumeCommand)},
         {"checksums", {{"base", Checksum(report.baseChecksum)}, {"upper", Checksum(report.upperChecksum)}}},
     };
+}
+
+std::string RunReportJson(const RunReport& report) {
+    const json document = RunReportObject(report);
     // Texts from the ECU or a file system need not be UTF-8: such bytes are replaced, not fatal.
     return document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -21,7 +23,8 @@ struct RunReport {
     Ecu ecu;
     std::optional<std::string> image;
     std::chrono::system_clock::time_point startedAt, endedAt;
-    std::string result;  // the last status text
+    std::string result;  // the last status text; a dry run's decision
+    bool dryRun = false;
     int exitCode = 0;
     std::optional<std::string> journal;
     std::string ecuState = "untouched";                   // what the run did to the ECU (EcuStateName)
@@ -29,12 +32,17 @@ struct RunReport {
     std::optional<uint16_t> baseChecksum, upperChecksum;  // as the ECU reported them
 };
 
-// The report as one JSON object: "program", "version", "port", "ecu" {"vin", "hardwareSerial",
+// The layout of the report; a script can tell by it which fields to expect.
+inline constexpr int kRunReportSchemaVersion = 1;
+
+// The report as one JSON object: "schemaVersion", "program", "version", "port", "ecu" {"vin", "hardwareSerial",
 // "modelCode", "variant", "softwareDate", "softwareTime", "softwareVersion"}, "image",
-// "startedAt", "endedAt" (ISO 8601, UTC), "result", "exitCode", "journal", "ecuState" ("untouched", "programmed",
-// "unprogrammed"), "resumeCommand" (the flash-updater-cli --resume command that finishes the update), "checksums"
+// "startedAt", "endedAt" (ISO 8601, UTC), "result", "dryRun", "exitCode", "journal", "ecuState" ("untouched",
+// "programmed", "unprogrammed"), "resumeCommand" (the flash-updater-cli --resume command that finishes the update),
+// "checksums"
 // {"base", "upper"} (hex text such as "E314").
 std::string RunReportJson(const RunReport& report);
+nlohmann::json RunReportObject(const RunReport& report);
 
 // "2026-12-10T13:06:03Z"
 std::string Iso8601Utc(std::chrono::system_clock::time_point time);

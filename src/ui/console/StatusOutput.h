@@ -1,7 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
+
+#include "ui/console/ProgressEvents.h"
+#include "ui/console/WriteRateMeter.h"
 
 // Where the console dialog's lines and busy indicator go: straight to a stream, or through the
 // terminal's own writing thread.
@@ -17,4 +21,14 @@ public:
     virtual void HideBusyLine() = 0;
     // The last line printed (the busy line aside), as it is shown.
     virtual std::string LastLine() const = 0;
+    // A question the run waits on, put where the operator sees it even when standard output goes
+    // to a file.
+    virtual void PrintQuestion(std::string_view text) { PrintLine(text); }
+
+    // For a program that watches the run (--progress json); nothing by default. A new status
+    // text, the stage the run is set to (any thread), a flash area's progress.
+    virtual void TellStatus(std::string_view /*text*/) {}
+    virtual void TellStage(std::string_view /*name*/) {}
+    virtual void TellProgress(FlashArea /*area*/, const WriteRate& /*rate*/,
+                              std::chrono::steady_clock::time_point /*now*/) {}
 };

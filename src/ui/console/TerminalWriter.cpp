@@ -4,8 +4,11 @@
 
 #include "ui/console/ConsoleOutput.h"
 
-TerminalWriter::TerminalWriter(ConsoleOutput& screen, std::ostream& errors)
-    : screen_(screen), errors_(errors), thread_([this] { Write(); }) {}
+TerminalWriter::TerminalWriter(ConsoleOutput& screen, std::ostream& errors, bool progressEvents)
+    : screen_(screen),
+      errors_(errors),
+      events_(progressEvents ? std::optional<ProgressEvents>(std::in_place) : std::nullopt),
+      thread_([this] { Write(); }) {}
 
 TerminalWriter::~TerminalWriter() {
     {
@@ -24,7 +27,49 @@ void TerminalWriter::PrintLine(std::string_view text) {
     Queue(Line{false, std::string(text)});
 }
 
-void TerminalWriter::PrintError(std::string_view text) { Queue(Line{true, std::string(text)}); }
+void TerminalWriter::PrintError(std::string_view text) {
+    Queue(Line{true, events_ ? ProgressEvents::Message(text) : std::string(text)});
+}
+
+void TerminalWriter::PrintQuestion(std::string_view text) {
+    if (events_) {
+        PrintLine(text);
+        Queue(Line{true, ProgressEvents::Question(text)});
+    } else if (screen_.IsTerminal()) {
+        PrintLine(text);
+    } else {
+        std::string lines = LinesShown(text);
+        lines.pop_back();  // the writing thread ends the line
+        Queue(Line{true, std::move(lines)});
+    }
+}
+
+void TerminalWriter::TellStatus(std::string_view text) {
+    if (events_) Queue(Line{true, ProgressEvents::Status(text)});
+}
+
+void TerminalWriter::TellEnd(const RunReport& report) {
+    if (events_) Queue(Line{true, ProgressEvents::End(report)});
+}
+
+void TerminalWriter::TellStage(std::string_view name) {
+    QueueMadeEvent([name](ProgressEvents& events) { return events.Stage(name); });
+}
+
+void TerminalWriter::TellProgress(FlashArea area, const WriteRate& rate, std::chrono::steady_clock::time_point now) {
+    QueueMadeEvent([&](ProgressEvents& events) { return events.Progress(area, rate, now); });
+}
+
+void TerminalWriter::QueueMadeEvent(const std::function<std::optional<std::string>(ProgressEvents&)>& make) {
+    if (!events_) return;
+    {
+        const std::lock_guard lock(mutex_);
+        std::optional<std::string> event = make(*events_);
+        if (!event) return;
+        lines_.push_back(Line{true, std::move(*event)});
+    }
+    changed_.notify_all();
+}
 
 void TerminalWriter::Queue(Line line) {
     {

@@ -18,12 +18,14 @@
 #include "log/SaveDebugReport.h"
 #include "platform/FolderStorage.h"
 #include "platform/PortEnumerator.h"
+#include "session/SessionStage.h"
 #include "ui/console/CliOptions.h"
 #include "ui/console/ConsoleDialogHost.h"
 #include "ui/console/ConsoleOutput.h"
 #include "ui/console/ConsolePlatform.h"
 #include "ui/console/ConsoleRun.h"
 #include "ui/console/LineInput.h"
+#include "ui/console/ListingJson.h"
 #include "ui/console/PrivateFile.h"
 #include "ui/console/RunReport.h"
 #include "ui/console/TerminalWriter.h"
@@ -64,18 +66,25 @@ int main(int argc, char** argv) {
 
     FolderStorage journalFolder(FolderStorage::DefaultFolder());
     Journal journal(journalFolder);
+    // The lists: what was found on standard output, that nothing was on standard error.
     if (options.listJournals) {
         const std::vector<JournalListing> listings = journal.List();
-        if (listings.empty()) std::cout << "No journals in " << journalFolder.Folder() << '\n';
-        for (const JournalListing& listing : listings) std::cout << JournalListingLine(listing) << '\n';
+        if (listings.empty()) std::cerr << kPrefix << "no journals in " << journalFolder.Folder() << '\n' << std::flush;
+        if (options.json) std::cout << JournalListJson(listings);
+        for (const JournalListing& listing : listings)
+            if (!options.json) std::cout << JournalListingLine(listing) << '\n';
         std::cout << std::flush;
         return kExitFinishedOk;
     }
     if (options.listPorts) {
-        // Numbered as the status texts number the ports.
         const PortEnumerator& enumerator = platform->Ports();
-        for (const int32_t number : platform->Ports().UsablePorts())
-            std::cout << PrintableText(std::to_string(number) + "  " + PortLabel(enumerator, number, "  ")) << '\n';
+        const std::vector<int32_t> numbers = platform->Ports().UsablePorts();
+        if (numbers.empty()) std::cerr << kPrefix << "no serial ports found\n" << std::flush;
+        if (options.json) std::cout << PortListJson(enumerator, numbers);
+        // Numbered as the status texts number the ports.
+        for (const int32_t number : numbers)
+            if (!options.json)
+                std::cout << PrintableText(std::to_string(number) + "  " + PortLabel(enumerator, number, "  ")) << '\n';
         std::cout << std::flush;
         return kExitFinishedOk;
     }
@@ -98,10 +107,10 @@ int main(int argc, char** argv) {
 
     UiEventLoop loop;
     ConsoleOutput screen(std::cout, StandardOutputIsTerminal());
-    TerminalWriter output(screen, std::cerr);
+    TerminalWriter output(screen, std::cerr, options.progress == ProgressFormat::Json);
     LineInput input(0, [&loop] { loop.Wake(); });
     const PortEnumerator& enumerator = platform->Ports();
-    ConsoleDialogHost host(loop, output, input, ConsoleAnswers{options.yes, options.debugFile},
+    ConsoleDialogHost host(loop, output, input, ConsoleAnswers{options.yes, options.debugFile, options.dryRun},
                            [&enumerator](int32_t number) { return PortLabel(enumerator, number, ": "); });
 
     // The dialog's buffers (megabytes) are far too large for a thread's stack (1 MB on Windows).
@@ -110,6 +119,7 @@ int main(int argc, char** argv) {
     dlg->journalSettings = {options.noJournal ? nullptr : &journal, options.yes, options.resumeFile.value_or(""),
                             options.noResume};
     if (traced) dlg->traceNote = [&traced](std::string_view note) { traced->Note(note); };
+    dlg->stageNote = [&output](Stage stage) { output.TellStage(StageName(stage)); };
     TerminationSignalWatcher signals(StopSignalHandler(*dlg, host, loop, output));
     signals.HoldSessionEndWhile([&dlg] { return dlg->EcuBeingChanged(); });
 
@@ -120,20 +130,23 @@ int main(int argc, char** argv) {
     };
     const int exitCode = RunConsoleDialog(*dlg, host, output, loop, port, settings);
 
+    RunReport report = DescribeRun(*dlg, host.FinalText(), exitCode);
+    report.program = "flash-updater-cli";
+    report.version = FLASH_UPDATER_VERSION;
+    report.dryRun = options.dryRun;
+    report.startedAt = startedAt;
+    report.endedAt = std::chrono::system_clock::now();
     bool reportWritten = true;
     if (options.reportFile) {
-        RunReport report = DescribeRun(*dlg, host.StatusText(), exitCode);
-        report.program = "flash-updater-cli";
-        report.version = FLASH_UPDATER_VERSION;
-        report.startedAt = startedAt;
-        report.endedAt = std::chrono::system_clock::now();
         // With "-" the report follows the run's last line on standard output.
         std::string reason;
         reportWritten = DeliverRunReport(*options.reportFile, RunReportJson(report), std::cout, reason);
         if (!reportWritten)
-            std::cerr << kPrefix << "cannot write the report " << *options.reportFile << ": " << reason << '\n'
-                      << std::flush;
+            output.PrintError(std::string(kPrefix) + "cannot write the report " + *options.reportFile + ": " + reason);
     }
+    report.exitCode = ExitCodeWithReport(exitCode, reportWritten);
+    output.TellEnd(report);
+    output.WaitUntilWritten();
     signals.CloseStepsDone();
-    return ExitCodeWithReport(exitCode, reportWritten);
+    return report.exitCode;
 }

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
 
 #include "CliProcess.h"
@@ -225,8 +227,9 @@ TEST(CliAgainstEcuSim, ARunEndedWithoutAnUpdateExitsWith1AndItsLastTextLast) {
         CliProcess cli(c.cli, sim.SlavePath());
         EXPECT_EQ(cli.WaitForExit(), 1) << cli.Output() << cli.Errors();
         EXPECT_EQ(cli.Lines().back(), c.lastLine);
+        // The question goes to standard error when standard output is no terminal.
         if (c.cli.empty()) {
-            EXPECT_THAT(cli.Output(), HasSubstr("\nProceed with programming? [y/N]\n"));
+            EXPECT_THAT(cli.Errors(), HasSubstr("Proceed with programming? [y/N]\n"));
         }
     }
 }
@@ -235,9 +238,108 @@ TEST(CliAgainstEcuSim, AYesToTheProceedQuestionStartsTheProgramming) {
     EcuSimProcess sim(kQuickEcu);
     CliProcess cli({}, sim.SlavePath(), CliProcess::Stdout::Pipe, "Y\n");
     ASSERT_TRUE(cli.WaitForOutput("Erasing...")) << cli.Output() << cli.Errors();
-    EXPECT_THAT(cli.Output(), HasSubstr("Pre-loaded with K410\nProceed with programming? [y/N]\nProceed ->\n"));
+    EXPECT_THAT(cli.Output(), HasSubstr("Pre-loaded with K410\nProceed ->\n"));
+    EXPECT_THAT(cli.Errors(), HasSubstr("Proceed with programming? [y/N]\n"));
     cli.Signal(SIGTERM);
     EXPECT_EQ(cli.WaitForExit(), kEcuLeftUnprogrammed);
+}
+
+// A dry run reads the ECU and decides as an update does, then closes the link as a declined
+// "Proceed ->" does: nothing is written to the ECU and no journal is left.
+TEST(CliAgainstEcuSim, ADryRunDecidesWithoutWritingAnything) {
+    struct Case {
+        std::vector<std::string> ecu;
+        int exitCode;
+        const char* lastLine;
+    };
+    const Case cases[] = {
+        {{}, 0, "Dry run: this ECU would be updated with K410 (nothing was written)"},
+        {{"--date", "Dec 31 2030"}, 1, "Update cancelled. ECU programmed with a later version"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lastLine);
+        const std::string simReport = TempPath("dry-run-sim.json");
+        const std::string report = TempPath("dry-run-report.json");
+        const std::string trace = TempPath("dry-run-trace.txt");
+        const SharedStateFolder folder;
+        {
+            EcuSimProcess sim(With(With(kQuickEcu, {"--report", simReport}), c.ecu));
+            // No --yes and no answers: a dry run asks nothing.
+            CliProcess cli({"--dry-run", "--report", report, "--trace", trace}, sim.SlavePath(),
+                           CliProcess::Stdout::Pipe, "", folder.path);
+            ASSERT_EQ(cli.WaitForExit(), c.exitCode) << cli.Output() << cli.Errors();
+            EXPECT_EQ(cli.Lines().back(), c.lastLine);
+            EXPECT_THAT(cli.Output() + cli.Errors(), Not(HasSubstr("Proceed")));
+            EXPECT_EQ(sim.WaitForExit(), 0);
+        }
+        const nlohmann::json json = ParseJsonFile(report);
+        ExpectReportShape(json);
+        EXPECT_EQ(json["result"], c.lastLine);
+        EXPECT_EQ(json["exitCode"], c.exitCode);
+        EXPECT_EQ(json["dryRun"], true);
+        EXPECT_EQ(json["ecuState"], "untouched");
+        EXPECT_TRUE(json["journal"].is_null());
+        EXPECT_TRUE(folder.Journals().empty()) << ::testing::PrintToString(folder.Journals());
+
+        const nlohmann::json sim = ParseJsonFile(simReport);
+        ASSERT_FALSE(sim.is_discarded());
+        for (const char* write : {"3D", "3B"}) EXPECT_FALSE(sim["requestsPerService"].contains(write)) << write;
+        for (const auto& area : sim["areas"]) EXPECT_FALSE(area["erased"].get<bool>()) << area.dump();
+        EXPECT_TRUE(sim["changedRecords"].empty()) << sim["changedRecords"].dump();
+        EXPECT_TRUE(sim["violations"].empty()) << sim["violations"].dump();
+        for (const std::string& frame : SentFrames(ReadFile(trace)))
+            EXPECT_THAT(frame, Not(HasSubstr(" tx 03 10 85 "))) << "the programming session";
+        unlink(simReport.c_str());
+        unlink(report.c_str());
+        unlink(trace.c_str());
+    }
+}
+
+// --progress json: standard error holds JSON lines alone, the stages in order, each area's
+// percentages rising to 100, and last the end with the report's fields.
+TEST(CliAgainstEcuSim, AWholeUpdatesProgressAsJsonLines) {
+    EcuSimProcess sim(kQuickEcu);
+    CliProcess cli({"--yes", "--progress", "json"}, sim.SlavePath());
+    ASSERT_EQ(cli.WaitForExit(), 0) << cli.Output() << cli.Errors();
+    EXPECT_EQ(cli.Lines().back(), "Finished OK");
+    EXPECT_THAT(cli.Output(), Not(HasSubstr("\"event\"")));
+
+    std::vector<nlohmann::json> events;
+    std::istringstream lines(cli.Errors());
+    for (std::string line; std::getline(lines, line);) {
+        events.push_back(nlohmann::json::parse(line, nullptr, false));
+        ASSERT_TRUE(events.back().is_object() && events.back().contains("event")) << line;
+    }
+    ASSERT_FALSE(events.empty());
+    std::vector<std::string> stages;
+    std::map<std::string, std::vector<int>> percents;
+    bool finishedOk = false;
+    for (const nlohmann::json& event : events) {
+        if (event["event"] == "stage") stages.push_back(event["stage"]);
+        if (event["event"] == "status" && event["text"] == "Finished OK") finishedOk = true;
+        if (event["event"] != "progress") continue;
+        percents[event["area"]].push_back(event["percent"]);
+        EXPECT_LE(event["bytes"].get<uint64_t>(), event["total"].get<uint64_t>()) << event.dump();
+        for (const char* field : {"bytesPerSecond", "secondsLeft"})
+            EXPECT_TRUE(event[field].is_number_integer()) << event.dump();
+    }
+    EXPECT_TRUE(finishedOk);
+    EXPECT_EQ(stages, (std::vector<std::string>{"identification", "base programming", "base verification", "restore",
+                                                "upper programming", "completion"}));
+    for (const char* area : {"base", "upper"}) {
+        SCOPED_TRACE(area);
+        const std::vector<int>& told = percents[area];
+        ASSERT_GE(told.size(), 2u);
+        EXPECT_EQ(std::adjacent_find(told.begin(), told.end(), std::greater_equal<>()), told.end())
+            << "rising only: " << ::testing::PrintToString(told);
+        EXPECT_EQ(told.back(), 100);
+    }
+    const nlohmann::json& end = events.back();
+    EXPECT_EQ(end["event"], "end");
+    EXPECT_EQ(end["exitCode"], 0);
+    EXPECT_EQ(end["result"], "Finished OK");
+    EXPECT_EQ(end["image"], "K410");
+    EXPECT_TRUE(end["schemaVersion"].is_number_integer());
 }
 
 TEST(CliAgainstEcuSim, BadUsageExitsWith2BeforeTouchingThePort) {

@@ -49,6 +49,15 @@ TEST(CliOptions, AcceptsItsOptions) {
     EXPECT_TRUE(journal.options.listJournals);
     EXPECT_TRUE(Parse({"--no-journal"}).options.noJournal);
     EXPECT_TRUE(Parse({"--yes", "--no-resume"}).options.noResume);
+
+    const Parsed script = Parse({"-y", "-p", "/dev/ttyUSB1", "--dry-run", "--progress", "json"});
+    EXPECT_FALSE(script.exitCode) << script.err;
+    EXPECT_TRUE(script.options.yes && script.options.dryRun);
+    EXPECT_EQ(script.options.ports, (std::vector<std::string>{"/dev/ttyUSB1"}));
+    EXPECT_EQ(script.options.progress, ProgressFormat::Json);
+    EXPECT_EQ(Parse({}).options.progress, ProgressFormat::None);
+    EXPECT_TRUE(Parse({"--list-ports", "--json"}).options.json);
+    EXPECT_TRUE(Parse({"--list-journals", "--json"}).options.json);
 }
 
 TEST(CliOptions, PortsReportAndTimeOut) {
@@ -81,9 +90,27 @@ TEST(CliOptions, HelpIsPrintedAndEndsTheProgramWell) {
     const Parsed help = Parse({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     for (const char* option :
-         {"--yes", "--debug-file", "--list-ports", "--trace", "--resume", "--no-resume", "--no-journal",
-          "--list-journals", "--port", "--connect-timeout", "--report", "--version"})
+         {"-y,--yes", "--debug-file", "--list-ports", "--trace", "--resume", "--no-resume", "--no-journal",
+          "--list-journals", "--json", "-p,--port DEV", "--connect-timeout SECONDS", "--report FILE", "--version",
+          "--dry-run", "--progress FORMAT"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
+}
+
+// Written for a person: no notes of the parser's, lines that fit a terminal, the exit codes, what
+// --yes answers to a question, examples.
+TEST(CliOptions, HelpReadsCleanly) {
+    const std::string help = Parse({"--help"}).out;
+    for (const char* note : {"Excludes", ":INT", ":FILE", "[0 - 86400]", "TEXT"})
+        EXPECT_EQ(help.find(note), std::string::npos) << note << "\n" << help;
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+    for (const char* said : {"Exit codes:", "\n  0  ", "\n  1  ", "\n  2  ", "\n  3  ",
+                             "Examples:", "\n    flash-updater-cli\n", "\n    flash-updater-cli -y -p "})
+        EXPECT_NE(help.find(said), std::string::npos) << said << "\n" << help;
+    std::string words;  // the help as one line of words
+    std::istringstream split(help);
+    for (std::string word; split >> word;) words += word + " ";
+    EXPECT_NE(words.find("every Yes/No question with No"), std::string::npos) << help;
 }
 
 TEST(CliOptions, VersionIsTheProgramsNameAndVersionOnOneLine) {
@@ -109,8 +136,14 @@ TEST(CliOptions, BadUsageExitsWith2AndOneLineOfReason) {
         {"--resume", "/etc/hostname", "--no-journal"},  // a restore needs this run's journal too
         {"--resume", "/etc/hostname", "--no-resume"},
         {"--no-resume", "--no-journal"},
-        {"-y"},
+        {"-Y"},
+        {"-y", "yes"},
+        {"--progress"},
+        {"--progress", "text"},
+        {"--json"},  // only for the lists
+        {"--yes", "--json"},
         {"--port"},
+        {"-p"},
         {"--port", "/dev/ttyS0", "/dev/ttyS1"},  // one device per --port
         {"--connect-timeout", "-1"},
         {"--connect-timeout", "soon"},

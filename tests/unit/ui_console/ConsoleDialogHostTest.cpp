@@ -141,6 +141,19 @@ TEST_F(ConsoleHostTest, QuestionsAreAnsweredYesOnlyByTheOperator) {
     EXPECT_NE(out_.str().find("Flash Updater: Is this that ECU? [No]\n"), std::string::npos) << out_.str();
 }
 
+// A dry run takes the offer of "Proceed ->" as its decision and never presses it.
+TEST_F(ConsoleHostTest, ADryRunDecidesWhereProceedIsOfferedAndNeverPressesIt) {
+    Start({true, std::nullopt, true});
+    TestBench bench;
+    host_->Attach(*bench.dlg);
+    bench.dlg->imageIndex = 1;
+    host_->EnableItem(ControlId::Proceed, true);
+    loop_.RunUntil([&] { return !host_->DryRunDecision().empty(); });
+    EXPECT_EQ(host_->FinalText(), "Dry run: this ECU would be updated with K410 (nothing was written)");
+    EXPECT_EQ(bench.dlg->sessionStage, Stage::Identification);
+    EXPECT_EQ(out_.str().find("Proceed ->"), std::string::npos) << out_.str();
+}
+
 TEST_F(ConsoleHostTest, ARequestedCloseEndsAWaitingPrompt) {
     int fds[2];
     ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);  // an operator who never types

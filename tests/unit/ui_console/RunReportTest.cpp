@@ -39,6 +39,7 @@ TEST(RunReport, AFinishedRunHasEveryField) {
 
     const json parsed = json::parse(RunReportJson(report));
     const json expected = {
+        {"schemaVersion", 1},
         {"program", "flash-updater-cli"},
         {"version", "1.0"},
         {"port", "/dev/ttyUSB0"},
@@ -54,6 +55,7 @@ TEST(RunReport, AFinishedRunHasEveryField) {
         {"startedAt", "2026-12-10T13:06:03Z"},
         {"endedAt", "2026-12-10T13:08:41Z"},
         {"result", "Finished OK"},
+        {"dryRun", false},
         {"exitCode", 0},
         {"journal", "/home/ann/.local/state/flash-updater/r.journal"},
         {"ecuState", "programmed"},

@@ -103,4 +103,35 @@ TEST(TerminalWriter, EverythingQueuedIsWrittenBeforeItEnds) {
     EXPECT_EQ(out.str(), expected);
 }
 
+// A waiting question is never hidden by standard output going to a file: it then goes to standard
+// error. With progress events standard error holds JSON lines alone, the question among them.
+TEST(TerminalWriter, AQuestionGoesWhereTheOperatorSeesIt) {
+    struct Case {
+        bool terminal, events;
+        const char *out, *errors;
+    };
+    const Case cases[] = {
+        {true, false, "Status\nProceed? [y/N]\n", "flash-updater-cli: words\n"},
+        {false, false, "Status\n", "Proceed? [y/N]\nflash-updater-cli: words\n"},
+        {false, true, "Status\nProceed? [y/N]\n",
+         "{\"event\":\"status\",\"text\":\"Status\"}\n"
+         "{\"event\":\"question\",\"text\":\"Proceed? [y/N]\"}\n"
+         "{\"event\":\"message\",\"text\":\"flash-updater-cli: words\"}\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "terminal " << c.terminal << ", events " << c.events);
+        std::ostringstream out, errors;
+        ConsoleOutput screen(out, c.terminal);
+        {
+            TerminalWriter writer(screen, errors, c.events);
+            writer.PrintLine("Status");
+            writer.TellStatus("Status");
+            writer.PrintQuestion("Proceed? [y/N]");
+            writer.PrintError("flash-updater-cli: words");
+        }
+        EXPECT_EQ(out.str(), c.out);
+        EXPECT_EQ(errors.str(), c.errors);
+    }
+}
+
 }  // namespace
