@@ -40,10 +40,12 @@ bool CFlashDlg::OnInitDialog() {
     return true;
 }
 
-void CFlashDlg::EnumeratePorts() {
+void CFlashDlg::EnumeratePorts() { SetPortList(platform.ports.UsablePorts()); }
+
+void CFlashDlg::SetPortList(const std::vector<int32_t>& ports) {
     portCount = 0;
     // At most 255 ports are ever listed (COM1..COM255).
-    for (int32_t number : platform.ports.UsablePorts()) {
+    for (int32_t number : ports) {
         if (portCount == 255) break;
         PortList[static_cast<size_t>(portCount++)] = number;
     }

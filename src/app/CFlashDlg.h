@@ -56,8 +56,8 @@ struct PlatformServices {
 // synchronous calls into UI. The busy indicator's animation thread is never started by the dialog.
 //
 // The data by group: who writes (W), who reads (R), and what orders them.
-//   Port list ................. W: UI (initialisation)         R: UI
-//   hunt ...................... W: UI (ConnectionTick)          R: UI (front ends between events)
+//   Port list ................. W: UI (initialisation, RestartHunt)   R: UI
+//   hunt ...................... W: UI (ConnectionTick, RestartHunt)   R: UI (front ends between events)
 //   consoleProgram ............ W: the front end before initialisation   R: UI, RX
 //   Image working area, flash containers, lastBaseTag/lastUpperTag
 //                             W: UI (OnProceed, in stage 0 with nothing pending or awaited)
@@ -120,6 +120,8 @@ public:
 
     // ---- Start-up and session (app/) ----
     void EnumeratePorts();
+    // The ports the hunt tries, in order (at most 255).
+    void SetPortList(const std::vector<int32_t>& ports);
     void ConfigureProgress();
     void InitSessionData();
     void ResetSession();
@@ -141,6 +143,9 @@ public:
     void ClosePort();
     void StopLink();
     void ConnectionTick();
+    // While no adapter has answered: the hunt starts over on the ports given, the port being
+    // tried closed and what the hunt met forgotten.
+    void RestartHunt(const std::vector<int32_t>& ports);
     void StartCommThread();
     void EndCommThread();
     int CommThreadProc();

@@ -69,16 +69,20 @@ TEST(DesktopDialog, TheHuntShowsEachPortTriedAndDisablesProceed) {
     ui.Screenshot("searching");
 }
 
-// Below the designed status texts, which stay as they are.
-TEST(DesktopDialog, AfterARoundWithoutAnAdapterANoteSaysWhyOnEachPort) {
+// Below the designed status texts, which stay as they are: the ports tried, and after a round
+// without an adapter why on each, with what helps (the 'dialout' group, as the console says).
+TEST(DesktopDialog, TheNoteNamesThePortsTriedAndAfterARoundWithoutAnAdapterWhyOnEach) {
     FakeSerialPort port;
     port.SetOpenablePorts({2});
-    port.SetOpenError(1, PortOpenError::InUse);
+    port.SetOpenError(1, PortOpenError::NoPermission);
     WindowDriver ui(port, {1, 2});
-    EXPECT_FALSE(ui.Window().HuntNote().isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ui.Window().HuntNote().isVisible(); }, 5000));
-    EXPECT_EQ(ui.Window().HuntNote().text(), QStringLiteral("No adapter answered:\n"
-                                                            "  port 1: in use by another program\n"
+    EXPECT_TRUE(ui.Window().HuntNote().isVisible());
+    EXPECT_EQ(ui.Window().HuntNote().text(), QStringLiteral("Port: All ports (search)"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ui.Window().HuntNote().text().contains(QStringLiteral("\n")); }, 5000));
+    EXPECT_EQ(ui.Window().HuntNote().text(), QStringLiteral("Port: All ports (search)\n\n"
+                                                            "No adapter answered:\n"
+                                                            "  port 1: no permission to open it: add your user to "
+                                                            "the 'dialout' group and log in again\n"
                                                             "  port 2: opened, but no adapter answered: check the "
                                                             "adapter's cable and power"));
     EXPECT_TRUE(ui.Text(ControlId::StatusLine).startsWith(QStringLiteral("Connecting to Com Port  [  ")));
@@ -110,7 +114,7 @@ TEST(DesktopDialog, TheAboutBoxOpensFromTheWindowMenuEntryWithTheTitleAndTheVers
     FakeSerialPort port;
     WindowDriver ui(port, {});
     std::unique_ptr<QMenu> menu(ui.Window().CreateWindowMenu());
-    ASSERT_EQ(menu->actions().size(), 1);
+    ASSERT_EQ(menu->actions().size(), 2);
     EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("&About Flash..."));
 
     QString aboutCaption, aboutText;

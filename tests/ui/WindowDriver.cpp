@@ -11,11 +11,19 @@
 #include "app/ControlIds.h"
 
 WindowDriver::WindowDriver(SerialPort& port, std::vector<int32_t> listedPorts, Clock* clock) {
+    ports_.ports = std::move(listedPorts);
+    Open(port, clock ? *clock : clock_, noChoice_, {});
+}
+
+WindowDriver::WindowDriver(WindowStart start, SerialPort& port) : ports_(std::move(start.ports)) {
+    Open(port, clock_, start.choice ? *start.choice : noChoice_, std::move(start.commandLinePort));
+}
+
+void WindowDriver::Open(SerialPort& port, Clock& clock, PortPreferenceStore& choice, std::string commandLinePort) {
     // The hunt's state is the program's, not the dialog's: every window here is a new program.
     ConnectState() = 0;
     CandidateIndex() = 0;
-    ports_.ports = std::move(listedPorts);
-    dialog_ = std::make_unique<DesktopDialog>(clock ? *clock : clock_, port, ports_, user_);
+    dialog_ = std::make_unique<DesktopDialog>(clock, port, ports_, user_, choice, std::move(commandLinePort));
     dialog_->Dialog().journalSettings.journal = &journal_;
     dialog_->Start();
 }

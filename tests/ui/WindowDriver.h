@@ -5,12 +5,14 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
 #include "app/Texts.h"
 #include "journal/Journal.h"
 #include "link/ConnectionSequence.h"
+#include "link/PortPreference.h"
 #include "platform/FolderStorage.h"
 #include "platform/PortEnumerator.h"
 #include "platform/posix/PosixClock.h"
@@ -22,7 +24,31 @@
 class ListedPorts : public PortEnumerator {
 public:
     std::vector<int32_t> ports;
+    std::map<int32_t, std::string> names, descriptions;  // by port number; else the defaults
     std::vector<int32_t> UsablePorts() override { return ports; }
+    std::string PortName(int32_t number) const override {
+        const auto found = names.find(number);
+        return found == names.end() ? PortEnumerator::PortName(number) : found->second;
+    }
+    std::string PortDescription(int32_t number) const override {
+        const auto found = descriptions.find(number);
+        return found == descriptions.end() ? std::string() : found->second;
+    }
+};
+
+// A preference kept for as long as the test keeps it.
+class KeptPortPreference : public PortPreferenceStore {
+public:
+    PortPreference kept;
+    PortPreference Load() override { return kept; }
+    void Save(const PortPreference& preference) override { kept = preference; }
+};
+
+// How a window is started: its ports, the choice it finds kept, its command line.
+struct WindowStart {
+    ListedPorts ports;
+    PortPreferenceStore* choice = nullptr;  // null: none kept
+    std::string commandLinePort;
 };
 
 // The desktop dialog on a given port, started and shown, its journal in a folder of its own; its
@@ -31,6 +57,7 @@ class WindowDriver {
 public:
     // The dialog's waits go through `clock` when one is given.
     WindowDriver(SerialPort& port, std::vector<int32_t> listedPorts, Clock* clock = nullptr);
+    WindowDriver(WindowStart start, SerialPort& port);
     ~WindowDriver();
 
     CFlashDlg& Dialog() { return dialog_->Dialog(); }
@@ -51,10 +78,13 @@ public:
     void Screenshot(const std::string& name);
 
 private:
+    void Open(SerialPort& port, Clock& clock, PortPreferenceStore& choice, std::string commandLinePort);
+
     QTemporaryDir stateFolder_;
     FolderStorage storage_{stateFolder_.path().toStdString()};
     Journal journal_{storage_};
     ListedPorts ports_;
+    KeptPortPreference noChoice_;
     PosixClock clock_;
     PosixSystemInfo user_;
     std::unique_ptr<DesktopDialog> dialog_;

@@ -11,6 +11,7 @@
 
 #include "FakeSerialPort.h"
 #include "app/CFlashDlg.h"
+#include "app/PortSelection.h"
 #include "link/ConnectionSequence.h"
 #include "link/LineWatchPort.h"
 #include "platform/PortEnumerator.h"
@@ -26,6 +27,11 @@ using namespace std::chrono_literals;
 
 struct OnePort : PortEnumerator {
     std::vector<int32_t> UsablePorts() override { return {1}; }
+};
+
+struct NoPortKept : PortPreferenceStore {
+    PortPreference Load() override { return {}; }
+    void Save(const PortPreference&) override {}
 };
 
 // The dialog once it is shown: the first window activated on this thread.
@@ -62,7 +68,9 @@ TEST(MainDialogWindow, TheSessionEndIsHeldUpWhileTheEcuIsBeingChangedAndEndsTheR
     Win32SystemInfo system;
     // The dialog's buffers are far too large for the stack.
     const auto dlg = std::make_unique<CFlashDlg>(PlatformServices{host, clock, port, ports, system});
-    MainDialogWindow window(*dlg, host, port, instance);
+    NoPortKept noPortKept;
+    PortSelection portSelection(*dlg, noPortKept);
+    MainDialogWindow window(*dlg, host, port, portSelection, instance);
 
     dialogShown = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     HHOOK hook = SetWindowsHookExW(WH_CBT, WatchActivation, nullptr, GetCurrentThreadId());

@@ -11,12 +11,16 @@
 #include <QRadioButton>
 
 #include "app/CFlashDlg.h"
+#include "app/GuidanceTexts.h"
+#include "app/PortSelection.h"
 #include "link/LineWatchPort.h"
 #include "ui/qt/AppIcon.h"
 #include "ui/qt/MainDialogTemplate.h"
+#include "ui/qt/PortDialog.h"
 #include "ui/qt/QtBusyIndicator.h"
 
-FlashDialogWindow::FlashDialogWindow(CFlashDlg& dlg, const LineWatchPort& line) : dlg_(dlg), line_(line) {
+FlashDialogWindow::FlashDialogWindow(CFlashDlg& dlg, const LineWatchPort& line, PortSelection& ports)
+    : dlg_(dlg), line_(line), ports_(ports) {
     setFont(TemplateFont());
     units_ = DialogUnits::ForFont(font());
     setWindowIcon(AppIcon());
@@ -91,7 +95,11 @@ void FlashDialogWindow::AddWindowMenuEntry(int commandId, const QString& text) {
 
 QMenu* FlashDialogWindow::CreateWindowMenu() {
     auto* menu = new QMenu(this);
-    for (const MenuEntry& entry : menuEntries_) menu->addAction(entry.text)->setData(entry.commandId);
+    for (const MenuEntry& entry : menuEntries_) {
+        QAction* action = menu->addAction(entry.text);
+        action->setData(entry.commandId);
+        if (entry.commandId == kPortCommandId) action->setEnabled(ports_.MayChange());
+    }
     return menu;
 }
 
@@ -99,7 +107,33 @@ void FlashDialogWindow::contextMenuEvent(QContextMenuEvent* event) {
     if (menuEntries_.empty()) return;
     std::unique_ptr<QMenu> menu(CreateWindowMenu());
     // The command runs once the menu is gone, as a system command does.
-    if (const QAction* chosen = menu->exec(event->globalPos())) dlg_.OnSysCommand(chosen->data().toInt());
+    const QAction* chosen = menu->exec(event->globalPos());
+    if (!chosen) return;
+    if (chosen->data().toInt() == kPortCommandId)
+        ChoosePort();
+    else
+        dlg_.OnSysCommand(chosen->data().toInt());
+}
+
+void FlashDialogWindow::StartPortChoice() {
+    AddWindowMenuEntry(kPortCommandId, QString::fromLatin1(Text::PortMenuEntry));
+    ports_.Start();
+    ShowHuntNote();
+}
+
+void FlashDialogWindow::ChoosePort() {
+    // The ECU may have come to be changed while the menu was open.
+    if (!ports_.MayChange()) return;
+    const std::optional<size_t> chosen = PortDialog::Ask(ports_.Entries(), ports_.ChosenEntry(), this);
+    if (!chosen || closed_) return;
+    ports_.Choose(*chosen);
+    ShowHuntNote();
+}
+
+void FlashDialogWindow::ShowHuntNote() {
+    const std::string note = ports_.Note(interruptedRunKnown_);
+    huntNote_->setText(QString::fromStdString(note));
+    huntNote_->setVisible(!note.empty());
 }
 
 // Escape (Cancel) ends the dialog through the close steps, like the close box: the link must
@@ -149,7 +183,6 @@ void FlashDialogWindow::AfterTimer() {
         return;
     }
     dlg_.TellEcuLeftUnprogrammed();
-    const bool huntFails = dlg_.hunt.RoundsWithoutAnswer() > 0;
-    if (huntFails) huntNote_->setText(QString::fromLocal8Bit(dlg_.WhyNoAdapter(interruptedRunKnown_)));
-    huntNote_->setVisible(huntFails);
+    ports_.AfterTick();
+    ShowHuntNote();
 }

@@ -11,16 +11,24 @@
 
 class CFlashDlg;
 class LineWatchPort;
+class PortSelection;
 class QLabel;
 class QMenu;
 
 // The main dialog's window, laid out from its template. Operator input goes to the dialog
 // object; Escape and Alt+F4 end the dialog through the same close steps as the close box, and
 // while the ECU is being changed all three ask first. A lost line ends the run with a box, and
-// while the hunt finds no adapter a note below the status line says why on each port.
+// while the hunt is on, a note below the status line names the port or ports it tries and, once a
+// round has found no adapter, why on each port. "Port..." in the window menu chooses the port.
 class FlashDialogWindow final : public QDialog {
 public:
-    FlashDialogWindow(CFlashDlg& dlg, const LineWatchPort& line);
+    FlashDialogWindow(CFlashDlg& dlg, const LineWatchPort& line, PortSelection& ports);
+
+    // After the dialog's initialisation: the "Port..." entry beside About's, and the hunt on
+    // the port chosen.
+    void StartPortChoice();
+    // The "Port..." dialog, and the hunt on what the operator chooses in it.
+    void ChoosePort();
 
     // After each of the dialog's timer ticks: the line and the hunt looked at.
     void AfterTimer();
@@ -31,7 +39,7 @@ public:
     void EndBySystem();
     // A journal tells of an update cut off while programming (the note then says what helps).
     void SetInterruptedRunKnown(bool known) { interruptedRunKnown_ = known; }
-    // The note on the hunt; hidden while there is nothing to say.
+    // The note on the hunt; hidden once an adapter has answered.
     const QLabel& HuntNote() const { return *huntNote_; }
 
     UiCallQueue& Calls() { return calls_; }
@@ -52,10 +60,12 @@ protected:
 
 private:
     void CreateControls();
+    void ShowHuntNote();
 
     UiCallQueue calls_;
     CFlashDlg& dlg_;
     const LineWatchPort& line_;
+    PortSelection& ports_;
     QLabel* huntNote_ = nullptr;
     bool interruptedRunKnown_ = false;
     DialogUnits units_;

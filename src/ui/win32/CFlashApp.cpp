@@ -4,7 +4,9 @@
 #include <optional>
 
 #include "app/CFlashDlg.h"
+#include "app/PortSelection.h"
 #include "app/Texts.h"
+#include "app/WindowCommandLine.h"
 #include "journal/InterruptedRuns.h"
 #include "journal/Journal.h"
 #include "link/LineWatchPort.h"
@@ -16,6 +18,7 @@
 #include "platform/win32/Win32SerialPort.h"
 #include "platform/win32/Win32SystemInfo.h"
 #include "ui/win32/MainDialogWindow.h"
+#include "ui/win32/RegistryPortPreferenceStore.h"
 #include "ui/win32/Win32DialogHost.h"
 
 namespace {
@@ -36,15 +39,26 @@ std::string ConsoleProgramBesideThis() {
     return Utf8Text(path + L"flash-updater-cli.exe");
 }
 
+// The COM port named on the command line as the hunt and the dialog name it ("COM6"); empty
+// when none is named.
+std::optional<std::string> CommandLinePort(const std::string& named, std::string& error) {
+    if (named.empty()) return std::string();
+    const std::optional<std::vector<int32_t>> number = ComPortNumbers({named}, error);
+    if (!number) return std::nullopt;
+    return "COM" + std::to_string(number->front());
+}
+
 }  // namespace
 
 bool CFlashApp::InitInstance() {
+    const WindowCommandLine line = ParseWindowCommandLine(arguments_);
     // FLASH_UPDATER_PORTS names the COM ports to try, as on the command line of the console program.
     const PortChoice choice = ChoosePorts({}, std::getenv("FLASH_UPDATER_PORTS"));
-    std::string error = choice.error;
+    std::string error = line.error.empty() ? choice.error : line.error;
     const std::optional<std::vector<int32_t>> named =
         error.empty() ? ComPortNumbers(choice.names, error) : std::nullopt;
-    if (!named) {
+    const std::optional<std::string> commandLinePort = named ? CommandLinePort(line.port, error) : std::nullopt;
+    if (!commandLinePort) {
         MessageBoxA(nullptr, error.c_str(), Text::ApplicationName, MB_OK | MB_ICONERROR);
         return false;
     }
@@ -61,7 +75,9 @@ bool CFlashApp::InitInstance() {
     // Where no state folder can be named the run says so before it erases, and asks.
     dlg.journalSettings.journal = &journal;
     dlg.consoleProgram = ConsoleProgramBesideThis();
-    MainDialogWindow window(dlg, host, port, instance_);
+    static RegistryPortPreferenceStore portChoice;
+    static PortSelection portSelection(dlg, portChoice, *commandLinePort);
+    MainDialogWindow window(dlg, host, port, portSelection, instance_);
     window.SetInterruptedRunKnown(AnyRunInterruptedWhileProgramming(journal));
     window.RunModal();
     return false;

@@ -2,14 +2,19 @@
 
 #include "app/CFlashDlg.h"
 #include "app/ControlIds.h"
+#include "app/GuidanceTexts.h"
+#include "app/PortSelection.h"
 #include "link/LineWatchPort.h"
+#include "ui/win32/PortDialog.h"
 #include "ui/win32/Win32DialogHost.h"
 #include "ui/win32/resource.h"
 
-MainDialogWindow::MainDialogWindow(CFlashDlg& dlg, Win32DialogHost& host, const LineWatchPort& line, HINSTANCE instance)
+MainDialogWindow::MainDialogWindow(CFlashDlg& dlg, Win32DialogHost& host, const LineWatchPort& line,
+                                   PortSelection& ports, HINSTANCE instance)
     : dlg_(dlg),
       host_(host),
       line_(line),
+      ports_(ports),
       instance_(instance),
       icon_(LoadIconW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME))),
       busyIndicator_(dlg.busyIndicator) {}
@@ -45,9 +50,18 @@ INT_PTR MainDialogWindow::Handle(HWND dialog, UINT message, WPARAM wParam, LPARA
         return TRUE;
     case WM_COMMAND: OnCommand(dialog, LOWORD(wParam), HIWORD(wParam)); return TRUE;
     case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == kPortCommandId) {
+            ChoosePort(dialog);
+            return TRUE;
+        }
         if ((wParam & 0xFFF0) != kAboutCommandId) return FALSE;
         dlg_.OnSysCommand(static_cast<int>(wParam));
         return TRUE;
+    case WM_INITMENUPOPUP:
+        if (HIWORD(lParam) != 0)
+            EnableMenuItem(GetSystemMenu(dialog, FALSE), kPortCommandId,
+                           MF_BYCOMMAND | (ports_.MayChange() ? MF_ENABLED : MF_GRAYED));
+        return FALSE;
     case WM_PAINT: return PaintMinimised(dialog);
     case WM_QUERYDRAGICON: return reinterpret_cast<INT_PTR>(icon_);
     case WM_CLOSE: Close(dialog); return TRUE;
@@ -71,6 +85,9 @@ void MainDialogWindow::OnInitDialog(HWND dialog) {
     SendMessageW(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
     CreateHuntNote(dialog);
     dlg_.OnInitDialog();
+    AppendMenuA(GetSystemMenu(dialog, FALSE), MF_STRING, kPortCommandId, Text::PortMenuEntry);
+    ports_.Start();
+    ShowHuntNote();
 }
 
 // Not in the template: over the choices and the ECU's fields, which the hunt keeps hidden.
@@ -92,11 +109,26 @@ void MainDialogWindow::AfterTimer(HWND dialog) {
         return;
     }
     dlg_.TellEcuLeftUnprogrammed();
-    std::string note = dlg_.hunt.RoundsWithoutAnswer() > 0 ? dlg_.WhyNoAdapter(interruptedRunKnown_) : "";
+    ports_.AfterTick();
+    ShowHuntNote();
+}
+
+void MainDialogWindow::ShowHuntNote() {
+    std::string note = ports_.Note(interruptedRunKnown_);
     if (note == huntNoteText_) return;
     huntNoteText_ = std::move(note);
+    // In the code page the device descriptions come in, as the other texts of the window.
     SetWindowTextA(huntNote_, huntNoteText_.c_str());
     ShowWindow(huntNote_, huntNoteText_.empty() ? SW_HIDE : SW_SHOWNA);
+}
+
+void MainDialogWindow::ChoosePort(HWND dialog) {
+    // The ECU may have come to be changed while the menu was open.
+    if (ended_ || !ports_.MayChange()) return;
+    const std::optional<size_t> chosen = AskForPort(instance_, dialog, ports_.Entries(), ports_.ChosenEntry());
+    if (!chosen || ended_) return;
+    ports_.Choose(*chosen);
+    ShowHuntNote();
 }
 
 void MainDialogWindow::OnCommand(HWND dialog, int id, int notification) {

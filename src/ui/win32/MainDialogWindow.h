@@ -9,16 +9,20 @@
 
 class CFlashDlg;
 class LineWatchPort;
+class PortSelection;
 class Win32DialogHost;
 
 // The dialog procedure of template 102: routes the window's messages to the central object. The
 // close box, Escape and Alt+F4 ask first while the ECU is being changed; a lost line ends the run
-// with a box; while the hunt finds no adapter a note below the status line says why on each port.
+// with a box; while the hunt is on, a note below the status line names the port or ports it tries
+// and, once a round has found no adapter, why on each port. "Port..." in the system menu chooses
+// the port, except while the ECU is being changed.
 // While the ECU is being changed the window holds up a logoff or shutdown, giving the system its
 // reason; a session that ends anyway ends the run through the close steps first.
 class MainDialogWindow {
 public:
-    MainDialogWindow(CFlashDlg& dlg, Win32DialogHost& host, const LineWatchPort& line, HINSTANCE instance);
+    MainDialogWindow(CFlashDlg& dlg, Win32DialogHost& host, const LineWatchPort& line, PortSelection& ports,
+                     HINSTANCE instance);
 
     // A journal tells of an update cut off while programming (the note then says what helps).
     void SetInterruptedRunKnown(bool known) { interruptedRunKnown_ = known; }
@@ -34,6 +38,8 @@ private:
     bool PaintMinimised(HWND dialog);
     void CreateHuntNote(HWND dialog);
     void AfterTimer(HWND dialog);
+    void ShowHuntNote();
+    void ChoosePort(HWND dialog);
     // The operator's end: asks first while the ECU is being changed.
     void Close(HWND dialog);
     void End(HWND dialog);
@@ -44,6 +50,7 @@ private:
     CFlashDlg& dlg_;
     Win32DialogHost& host_;
     const LineWatchPort& line_;
+    PortSelection& ports_;
     HWND huntNote_ = nullptr;
     std::string huntNoteText_;
     bool interruptedRunKnown_ = false;

@@ -1,0 +1,115 @@
+// The Windows window's "Port..." entry in its system menu: the dialog lists the ports with what the
+// system knows of each, and the one chosen is kept and alone hunted on.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FakeSerialPort.h"
+#include "app/CFlashDlg.h"
+#include "app/PortSelection.h"
+#include "link/ConnectionSequence.h"
+#include "link/LineWatchPort.h"
+#include "platform/PortEnumerator.h"
+#include "platform/win32/Win32Clock.h"
+#include "platform/win32/Win32SystemInfo.h"
+#include "ui/win32/MainDialogWindow.h"
+#include "ui/win32/Win32DialogHost.h"
+#include "ui/win32/resource.h"
+
+namespace {
+
+struct TwoComPorts : PortEnumerator {
+    std::vector<int32_t> UsablePorts() override { return {5, 6}; }
+    std::string PortName(int32_t number) const override { return "COM" + std::to_string(number); }
+    std::string PortDescription(int32_t number) const override {
+        return number == 6 ? "USB-SERIAL CH340 (COM6)" : "Communications Port (COM5)";
+    }
+};
+
+struct KeptChoice : PortPreferenceStore {
+    PortPreference kept;
+    PortPreference Load() override { return kept; }
+    void Save(const PortPreference& preference) override { kept = preference; }
+};
+
+// The windows activated on this thread, in turn: the main dialog, then the port dialog.
+HWND activated[2] = {};
+HANDLE activatedEvents[2] = {};
+
+LRESULT CALLBACK WatchActivation(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_ACTIVATE) {
+        for (int i = 0; i < 2; ++i) {
+            if (activated[i] == reinterpret_cast<HWND>(wParam)) break;
+            if (activated[i] == nullptr) {
+                activated[i] = reinterpret_cast<HWND>(wParam);
+                SetEvent(activatedEvents[i]);
+                break;
+            }
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST(PortDialog, TheSystemMenuEntryListsThePortsAndTheChoiceIsKeptAndAloneHunted) {
+    ConnectState() = 0;
+    CandidateIndex() = 0;
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    Win32DialogHost host(instance);
+    Win32Clock clock;
+    FakeSerialPort device;
+    device.SetOpenablePorts({});
+    LineWatchPort port(device);
+    TwoComPorts ports;
+    Win32SystemInfo system;
+    const auto dlg = std::make_unique<CFlashDlg>(PlatformServices{host, clock, port, ports, system});
+    KeptChoice choice;
+    PortSelection selection(*dlg, choice);
+    MainDialogWindow window(*dlg, host, port, selection, instance);
+
+    for (HANDLE& event : activatedEvents) event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HHOOK hook = SetWindowsHookExW(WH_CBT, WatchActivation, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+
+    char menuEntry[64] = {};
+    std::string caption;
+    std::vector<std::string> lines;
+    std::thread operatorThread([&] {
+        if (WaitForSingleObject(activatedEvents[0], 20'000) != WAIT_OBJECT_0) return;
+        const HWND dialog = activated[0];
+        GetMenuStringA(GetSystemMenu(dialog, FALSE), kPortCommandId, menuEntry, sizeof menuEntry, MF_BYCOMMAND);
+        PostMessageW(dialog, WM_SYSCOMMAND, kPortCommandId, 0);
+        if (WaitForSingleObject(activatedEvents[1], 20'000) == WAIT_OBJECT_0) {
+            const HWND portDialog = activated[1];
+            char text[256] = {};
+            GetWindowTextA(portDialog, text, sizeof text);
+            caption = text;
+            const LRESULT count = SendDlgItemMessageA(portDialog, IDC_PORT_LIST, LB_GETCOUNT, 0, 0);
+            for (LRESULT i = 0; i < count && i < 10; ++i) {
+                char line[256] = {};
+                if (SendDlgItemMessageA(portDialog, IDC_PORT_LIST, LB_GETTEXTLEN, i, 0) < LRESULT{sizeof line})
+                    SendDlgItemMessageA(portDialog, IDC_PORT_LIST, LB_GETTEXT, i, reinterpret_cast<LPARAM>(line));
+                lines.emplace_back(line);
+            }
+            SendDlgItemMessageA(portDialog, IDC_PORT_LIST, LB_SETCURSEL, 2, 0);
+            SendMessageW(portDialog, WM_COMMAND, IDOK, 0);
+        }
+        PostMessageW(dialog, WM_CLOSE, 0, 0);
+    });
+    window.RunModal();
+    operatorThread.join();
+    UnhookWindowsHookEx(hook);
+    for (HANDLE event : activatedEvents) CloseHandle(event);
+
+    EXPECT_STREQ(menuEntry, "&Port...");
+    EXPECT_EQ(caption, "Port");
+    EXPECT_EQ(lines, (std::vector<std::string>{"All ports (search)", "COM5 (Communications Port)",
+                                               "COM6 (USB-SERIAL CH340)"}));
+    EXPECT_EQ(choice.kept.chosen, "COM6");
+    EXPECT_EQ(std::vector<int32_t>(dlg->PortList.begin(), dlg->PortList.begin() + dlg->portCount),
+              std::vector<int32_t>{6});
+}
+
+}  // namespace
