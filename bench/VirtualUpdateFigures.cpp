@@ -6,7 +6,6 @@
 
 #include "VirtualUpdateBench.h"
 #include "app/Texts.h"
-#include "link/ConnectionSequence.h"
 
 int main() {
     sim::SimOptions ecu;

@@ -21,6 +21,8 @@
 #include "journal/JournalSettings.h"
 #include "link/CommThread.h"
 #include "link/HuntRecord.h"
+#include "link/HuntState.h"
+#include "link/LineSpeed.h"
 #include "link/LineWatchPort.h"
 #include "link/RequestScheduler.h"
 #include "link/RequestTable.h"
@@ -45,8 +47,9 @@ struct PlatformServices {
     SystemInfo& system;
 };
 
-// The central object: owns every buffer, table, flag and handle of the program. Its operations
-// are defined in the folders of the subsystems they belong to.
+// The central object: owns every buffer, table, flag and handle of one run of the program but the
+// link's program-wide state (see below), which outlives the dialog. Its operations are defined in
+// the folders of the subsystems they belong to.
 //
 // Which thread runs what. The user-interface thread (UI) runs the window events, both timers
 // (SchedulerTick, ConnectionTick), OnDispatch, OnProceed and the close steps (StopLink, which joins
@@ -59,6 +62,10 @@ struct PlatformServices {
 //   Port list ................. W: UI (initialisation, RestartHunt)   R: UI
 //   hunt ...................... W: UI (ConnectionTick, RestartHunt)   R: UI (front ends between events)
 //   consoleProgram ............ W: the front end before initialisation   R: UI, RX
+//   Program-wide link state, not members (link/ProgramWideLinkState.h): ConnectState,
+//   CandidateIndex, IdleSteps. They outlive every dialog, so a reset finds the port connected.
+//                             W/R: UI only (ConnectionTick; SchedulerTick and OnDispatch for
+//                             IdleSteps); CandidateIndex also R: front ends on UI (CurrentPort)
 //   Image working area, flash containers, lastBaseTag/lastUpperTag
 //                             W: UI (OnProceed, in stage 0 with nothing pending or awaited)
 //                             R: UI (memory write), RX (its echo); RX reads them only after the
@@ -138,7 +145,7 @@ public:
 
     // ---- Serial port, connection sequence and receive thread (link/) ----
     bool OpenPort(int32_t portNumber);
-    bool SetLineSpeed(int32_t speedSelector);
+    bool SetLineSpeed(LineSpeed speed);
     void SendSpeedSwitch();
     void ClosePort();
     void StopLink();
@@ -146,7 +153,9 @@ public:
     // While no adapter has answered: the hunt starts over on the ports given, the port being
     // tried closed and what the hunt met forgotten.
     void RestartHunt(const std::vector<int32_t>& ports);
-    void StartCommThread();
+    // The one place the hunt's state changes.
+    void SetConnectState(HuntState state);
+    bool StartCommThread();
     void EndCommThread();
     int CommThreadProc();
     void AssembleResponse(const uint8_t* chunk, uint32_t count);

@@ -27,7 +27,7 @@ void CFlashDlg::OnProceed() {
     for (int id : {ControlId::RadioGen1_2M, ControlId::RadioGen1_3M, ControlId::RadioGen2}) host.ShowItem(id, false);
     host.ShowItem(ControlId::BusyIndicator, true);
     ShowEcuFields(false);
-    scheduler.pendingFlags[Row::SeedLevel7] = 1;
+    MakePending(Row::SeedLevel7);
 }
 
 void CFlashDlg::OnRadioButton(int controlId) {

@@ -29,7 +29,7 @@ void CFlashDlg::ResetSession() {
     for (auto& flag : scheduler.pendingFlags) flag = 0;
 
     softwareVersionNumber = 0;
-    SetLineSpeed(0);
+    SetLineSpeed(LineSpeed::Low);
 
     host.SetTimer(TimerId::Scheduler, kSchedulerPeriodMs);
     host.SetTimer(TimerId::Connection, kConnectionPeriodMs);

@@ -15,6 +15,7 @@ const char* OutcomeText(PortOutcome outcome) {
     case PortOutcome::OwnTerminal: return Text::PortOwnTerminal;
     case PortOutcome::OpenFailed: return Text::PortOpenFailed;
     case PortOutcome::Silent: return Text::PortSilent;
+    case PortOutcome::NoReceiveThread: return Text::PortWithoutReceiveThread;
     }
     return Text::PortOpenFailed;
 }

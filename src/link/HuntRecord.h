@@ -15,7 +15,8 @@ enum class PortOutcome {
     NotSerial,
     OwnTerminal,
     OpenFailed,
-    Silent,  // it opened, but no adapter answered on it
+    Silent,           // it opened, but no adapter answered on it
+    NoReceiveThread,  // it opened, but no thread could be started to listen on it
 };
 
 struct PortAttempt {

@@ -13,6 +13,8 @@ inline constexpr const char* PortNotSerial = "not a serial device";
 inline constexpr const char* PortOwnTerminal = "the terminal this program runs in, left as it is";
 inline constexpr const char* PortOpenFailed = "cannot be opened";
 inline constexpr const char* PortSilent = "opened, but no adapter answered: check the adapter's cable and power";
+inline constexpr const char* PortWithoutReceiveThread =
+    "opened, but the program could not start listening on it: close other programs and try again";
 inline constexpr const char* AdapterMayBeFast =
     "An interrupted update can leave the adapter at its high speed: switching the ECU off and on brings it back.";
 }  // namespace Text

@@ -6,12 +6,13 @@
 #include "platform/SerialPort.h"
 
 // The stop flag is cleared here, before the thread exists: cleared by the thread itself, it
-// could wipe out a stop requested before the thread got that far.
-void CFlashDlg::StartCommThread() {
+// could wipe out a stop requested before the thread got that far. False when the system could
+// not start the thread.
+bool CFlashDlg::StartCommThread() {
     EndCommThread();
     stopCommThread = 0;
     platform.clock.AllowWaits();
-    commThread.Start(platform.host, [this] { CommThreadProc(); });
+    return commThread.Start(platform.host, [this] { CommThreadProc(); });
 }
 
 // Ends the receive thread, if there is one. Runs on the user-interface thread; while it waits,

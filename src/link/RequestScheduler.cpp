@@ -1,6 +1,7 @@
 #include "link/RequestScheduler.h"
 
 #include "app/CFlashDlg.h"
+#include "link/ProgramWideLinkState.h"
 
 namespace {
 
@@ -19,13 +20,9 @@ constexpr std::array<uint8_t, kScanPositions> BuildScanOrder() {
     return order;
 }
 
-std::atomic<uint8_t> g_idleSteps{0};
-
 }  // namespace
 
 const std::array<uint8_t, kScanPositions> ScanOrder = BuildScanOrder();
-
-std::atomic<uint8_t>& IdleSteps() { return g_idleSteps; }
 
 // Sends the next pending row, at most one request outstanding; a request unanswered for 20 ticks
 // is given up on the 21st and, being still pending, sent again on that tick.

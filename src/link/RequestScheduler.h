@@ -28,6 +28,3 @@ inline constexpr uint32_t kFinalAnswerTicks = 200;
 // The order in which rows are looked at: ascending, except that the rows 154..173 come as
 // 155, 162..173, 154, 156..161.
 extern const std::array<uint8_t, kScanPositions> ScanOrder;
-
-// Scan steps that found nothing to send, counted across the whole program (not per dialog).
-std::atomic<uint8_t>& IdleSteps();

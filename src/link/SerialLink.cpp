@@ -14,14 +14,13 @@ constexpr uint8_t kSpeedSwitch[] = {0x02, 0x94, 0x96};
 
 bool CFlashDlg::OpenPort(int32_t portNumber) {
     if (!platform.port.Open(portNumber)) return false;
-    if (SetLineSpeed(0)) return true;
+    if (SetLineSpeed(LineSpeed::Low)) return true;
     platform.port.Close();  // a failed open never leaves the port held
     return false;
 }
 
-// 1 selects the high speed; every other value the low one.
-bool CFlashDlg::SetLineSpeed(int32_t speedSelector) {
-    const uint32_t baud = speedSelector == 1 ? kHighSpeed : kLowSpeed;
+bool CFlashDlg::SetLineSpeed(LineSpeed speed) {
+    const uint32_t baud = speed == LineSpeed::High ? kHighSpeed : kLowSpeed;
     if (!platform.port.SetBaudRate(baud)) return false;
     lineSpeed = baud;
     return true;

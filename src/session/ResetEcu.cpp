@@ -28,7 +28,7 @@ void CFlashDlg::ResetEcu(int32_t byService) {
 
 void CFlashDlg::OnEcuResetDone() {
     Withdraw(Row::EcuReset);
-    SetLineSpeed(0);
+    SetLineSpeed(LineSpeed::Low);
     if (!platform.clock.Sleep(kBootMs)) return;
     MakePending(Row::InterfaceVersion);
 }
@@ -51,5 +51,5 @@ void CFlashDlg::OnInterfaceAnswer(const Response& response) {
 // each time the reset goes unanswered it is sent again at the other speed.
 void CFlashDlg::OnResponseTimeout() {
     if (!IsPending(Row::EcuReset)) return;
-    SetLineSpeed(lineSpeed == kHighBaud ? 0 : 1);
+    SetLineSpeed(lineSpeed == kHighBaud ? LineSpeed::Low : LineSpeed::High);
 }

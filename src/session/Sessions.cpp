@@ -16,7 +16,7 @@ constexpr uint32_t kSettleMs = 100;
 bool CFlashDlg::ChangeLineSpeed() {
     SendSpeedSwitch();
     if (!platform.clock.Sleep(kAdapterSwitchMs)) return false;
-    SetLineSpeed(1);
+    SetLineSpeed(LineSpeed::High);
     return platform.clock.Sleep(kSettleMs);
 }
 

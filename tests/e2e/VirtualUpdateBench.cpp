@@ -4,7 +4,7 @@
 
 #include "app/ControlIds.h"
 #include "app/Texts.h"
-#include "link/ConnectionSequence.h"
+#include "link/ProgramWideLinkState.h"
 
 VirtualUpdateBench::VirtualUpdateBench(sim::SimOptions options, std::set<int32_t> adapterPorts)
     : simulator(std::move(options)),
@@ -22,10 +22,9 @@ VirtualUpdateBench::VirtualUpdateBench(sim::SimOptions options, std::set<int32_t
     });
 }
 
-// Each bench is a new program: the hunt's program-wide state starts afresh.
+// Each start is a new program (a workshop starts several on one bench).
 void VirtualUpdateBench::Start() {
-    ConnectState() = 0;
-    CandidateIndex() = 0;
+    ResetProgramWideLinkState();
     dlg().OnInitDialog();
 }
 

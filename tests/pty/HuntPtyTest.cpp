@@ -11,7 +11,6 @@
 #include "TemporaryFolder.h"
 #include "TestBench.h"
 #include "app/ControlIds.h"
-#include "link/ConnectionSequence.h"
 #include "link/RequestTable.h"
 #include "platform/posix/PosixPortEnumerator.h"
 #include "platform/posix/PosixSerialPort.h"
@@ -63,8 +62,6 @@ std::string Connecting(int n) { return "Connecting to Com Port  [  " + std::to_s
 std::string Connected(int n) { return "Connected to Com Port  [  " + std::to_string(n) + "  ]"; }
 
 TEST(HuntPtyTest, PassesOverASilentPortConnectsToTheAdapterAndKeepsItAcrossAReset) {
-    ConnectState() = 0;
-    CandidateIndex() = 0;
     PseudoTerminal silent;
     PseudoTerminal adapter;
     PosixSerialPort device({silent.SlavePath(), adapter.SlavePath()});
@@ -104,15 +101,11 @@ TEST(HuntPtyTest, PassesOverASilentPortConnectsToTheAdapterAndKeepsItAcrossARese
 
     dlg.OnClose();
     EXPECT_TRUE(adapter.SlaveClosed());
-    ConnectState() = 0;
-    CandidateIndex() = 0;
 }
 
 // Another program's port is passed over without being opened, and every port the hunt opened
 // gets its line settings back: the silent one when it is given up, the adapter's at the close.
 TEST(HuntPtyTest, PassesOverALockedPortAndLeavesEveryLineAsItFoundIt) {
-    ConnectState() = 0;
-    CandidateIndex() = 0;
     PseudoTerminal locked;
     PseudoTerminal silent;
     PseudoTerminal adapter;
@@ -148,8 +141,6 @@ TEST(HuntPtyTest, PassesOverALockedPortAndLeavesEveryLineAsItFoundIt) {
     EXPECT_TRUE(locked.ReadAvailable().empty());
     EXPECT_THAT(locks.Names(), ElementsAre(UucpLockName(locked.SlavePath())));
     EXPECT_EQ(TemporaryFolder::ReadAll(locks.File(UucpLockName(locked.SlavePath()))), theirs);
-    ConnectState() = 0;
-    CandidateIndex() = 0;
 }
 
 }  // namespace

@@ -94,9 +94,9 @@ TEST(SerialLinkPtyTest, TheLineSpeedCanBeReadBackFromTheFarEnd) {
     ASSERT_EQ(speed(), B38400) << "a new pty";
     ASSERT_TRUE(dlg.OpenPort(1));
     EXPECT_EQ(speed(), B9600);
-    for (auto [selector, expected] : {std::pair{1, B38400}, {0, B9600}, {1, B38400}, {2, B9600}}) {
-        ASSERT_TRUE(dlg.SetLineSpeed(selector));
-        EXPECT_EQ(speed(), expected) << selector;
+    for (auto [lineSpeed, expected] : {std::pair{LineSpeed::High, B38400}, {LineSpeed::Low, B9600}}) {
+        ASSERT_TRUE(dlg.SetLineSpeed(lineSpeed));
+        EXPECT_EQ(speed(), expected) << static_cast<int>(lineSpeed);
     }
 }
 

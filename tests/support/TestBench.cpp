@@ -1,8 +1,12 @@
 #include "TestBench.h"
 
+#include "link/ProgramWideLinkState.h"
+
 TestBench::TestBench() : TestBench(port) {}
 
+// Each bench is a new program: the link's program-wide state starts as a program's does.
 TestBench::TestBench(SerialPort& device) : link(device) {
+    ResetProgramWideLinkState();
     host.UseTimeSource([this] { return clock.NowMs(); });
     dlg = std::make_unique<CFlashDlg>(PlatformServices{host, clock, link, ports, system});
 }

@@ -20,19 +20,14 @@ WindowDriver::WindowDriver(WindowStart start, SerialPort& port) : ports_(std::mo
 }
 
 void WindowDriver::Open(SerialPort& port, Clock& clock, PortPreferenceStore& choice, std::string commandLinePort) {
-    // The hunt's state is the program's, not the dialog's: every window here is a new program.
-    ConnectState() = 0;
-    CandidateIndex() = 0;
+    // Every window here is a new program.
+    ResetProgramWideLinkState();
     dialog_ = std::make_unique<DesktopDialog>(clock, port, ports_, user_, choice, std::move(commandLinePort));
     dialog_->Dialog().journalSettings.journal = &journal_;
     dialog_->Start();
 }
 
-WindowDriver::~WindowDriver() {
-    dialog_.reset();
-    ConnectState() = 0;
-    CandidateIndex() = 0;
-}
+WindowDriver::~WindowDriver() { dialog_.reset(); }
 
 QString WindowDriver::Text(int id) {
     QWidget* item = Item(id);

@@ -11,8 +11,8 @@
 
 #include "app/Texts.h"
 #include "journal/Journal.h"
-#include "link/ConnectionSequence.h"
 #include "link/PortPreference.h"
+#include "link/ProgramWideLinkState.h"
 #include "platform/FolderStorage.h"
 #include "platform/PortEnumerator.h"
 #include "platform/posix/PosixClock.h"

@@ -12,8 +12,8 @@
 #include "FakeSerialPort.h"
 #include "app/CFlashDlg.h"
 #include "app/PortSelection.h"
-#include "link/ConnectionSequence.h"
 #include "link/LineWatchPort.h"
+#include "link/ProgramWideLinkState.h"
 #include "platform/PortEnumerator.h"
 #include "platform/win32/Win32Clock.h"
 #include "platform/win32/Win32SystemInfo.h"
@@ -55,8 +55,7 @@ QueryReason ReasonQuery() {
 }
 
 TEST(MainDialogWindow, TheSessionEndIsHeldUpWhileTheEcuIsBeingChangedAndEndsTheRunThroughTheCloseSteps) {
-    ConnectState() = 0;
-    CandidateIndex() = 0;
+    ResetProgramWideLinkState();
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     Win32DialogHost host(instance);
     Win32Clock clock;
@@ -126,8 +125,6 @@ TEST(MainDialogWindow, TheSessionEndIsHeldUpWhileTheEcuIsBeingChangedAndEndsTheR
     EXPECT_FALSE(dlg->commThread.Exists());
     EXPECT_LT(ending, 5s) << "within the system's grace";
     EXPECT_FALSE(IsWindow(shownDialog));
-    ConnectState() = 0;
-    CandidateIndex() = 0;
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include "ComPortPeer.h"
 #include "TestBench.h"
 #include "app/ControlIds.h"
-#include "link/ConnectionSequence.h"
 #include "link/RequestTable.h"
 #include "platform/win32/Win32SerialPort.h"
 
@@ -59,8 +58,6 @@ std::string Connected(int n) { return "Connected to Com Port  [  " + std::to_str
 TEST(Win32HuntTest, PassesOverASilentComPortAndConnectsToTheAdapterWithTheLinksOwnThread) {
     ComPortPeer peer;
     ASSERT_TRUE(peer.Connected()) << "runs under com_port_peer.py, which plays the far end";
-    ConnectState() = 0;
-    CandidateIndex() = 0;
     Win32SerialPort device;
     TestBench bench(device);
     CFlashDlg& dlg = *bench.dlg;
@@ -82,8 +79,6 @@ TEST(Win32HuntTest, PassesOverASilentComPortAndConnectsToTheAdapterWithTheLinksO
 
     dlg.OnClose();
     EXPECT_FALSE(device.IsOpen());
-    ConnectState() = 0;
-    CandidateIndex() = 0;
 }
 
 }  // namespace

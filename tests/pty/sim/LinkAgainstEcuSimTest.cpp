@@ -7,7 +7,6 @@
 #include "EcuSimProcess.h"
 #include "TestBench.h"
 #include "app/ControlIds.h"
-#include "link/ConnectionSequence.h"
 #include "link/RequestTable.h"
 #include "platform/posix/PosixSerialPort.h"
 
@@ -18,8 +17,6 @@ using ::testing::ElementsAre;
 constexpr size_t kVersionAnswerSize = 7;
 
 TEST(LinkAgainstEcuSim, ConnectsAndTalksAtTheHighSpeedAfterTheSwitch) {
-    ConnectState() = 0;
-    CandidateIndex() = 0;
     EcuSimProcess sim({"--trace"});
     ASSERT_FALSE(sim.SlavePath().empty());
     PosixSerialPort device({sim.SlavePath()});
@@ -47,7 +44,7 @@ TEST(LinkAgainstEcuSim, ConnectsAndTalksAtTheHighSpeedAfterTheSwitch) {
 
     dlg.SendSpeedSwitch();
     ASSERT_TRUE(sim.WaitForTrace("adapter at 38400 baud"));
-    ASSERT_TRUE(dlg.SetLineSpeed(1));
+    ASSERT_TRUE(dlg.SetLineSpeed(LineSpeed::High));
     dlg.scheduler.pendingFlags[Row::InterfaceVersion] = 1;
     dlg.dongleVersion = -1;
     bench.FireTimer(TimerId::Scheduler);
@@ -56,8 +53,6 @@ TEST(LinkAgainstEcuSim, ConnectsAndTalksAtTheHighSpeedAfterTheSwitch) {
     EXPECT_EQ(dlg.scheduler.pendingFlags[Row::InterfaceVersion], 0);
 
     dlg.OnClose();
-    ConnectState() = 0;
-    CandidateIndex() = 0;
 }
 
 }  // namespace

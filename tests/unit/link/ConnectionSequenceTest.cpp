@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "TestBench.h"
 #include "app/ControlIds.h"
-#include "link/ConnectionSequence.h"
+#include "link/ProgramWideLinkState.h"
 #include "link/RequestTable.h"
 
 namespace {
@@ -20,15 +22,7 @@ std::string Connected(int n) { return "Connected to Com Port  [  " + std::to_str
 
 class ConnectionSequenceTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetHunt(); }
-    void TearDown() override {
-        dlg.StopLink();
-        ResetHunt();
-    }
-    static void ResetHunt() {
-        ConnectState() = 0;
-        CandidateIndex() = 0;
-    }
+    void TearDown() override { dlg.StopLink(); }
 
     // Ports that open, and the one with an adapter behind it (0: none).
     void Start(std::vector<int32_t> listed, std::set<int32_t> openable, int32_t adapterPort) {
@@ -83,6 +77,24 @@ TEST_F(ConnectionSequenceTest, TriesEachPortForFourTicksUntilTheAdapterAnswers) 
     EXPECT_EQ(bench.link.MostReaders(), 1);
 }
 
+// Support reads the hunt from the trace by its steps' names, port by port; the ticks of a wait
+// are not traced one by one.
+TEST_F(ConnectionSequenceTest, TheTraceNamesEachStepOfTheHuntAndItsPort) {
+    std::vector<std::string> notes;
+    dlg.traceNote = [&notes](std::string_view note) {
+        if (note.starts_with("hunt: ")) notes.emplace_back(note);
+    };
+    Start({3, 5}, {3, 5}, 5);
+    Run(3000);
+    EXPECT_THAT(notes, ElementsAre("hunt: opening a port -> asking for the adapter (port 3)",
+                                   "hunt: asking for the adapter -> awaiting the adapter, tick 1 of 4 (port 3)",
+                                   "hunt: awaiting the adapter, tick 4 of 4 -> opening a port (port 3)",
+                                   "hunt: opening a port -> asking for the adapter (port 5)",
+                                   "hunt: asking for the adapter -> awaiting the adapter, tick 1 of 4 (port 5)",
+                                   "hunt: awaiting the adapter, tick 3 of 4 -> connected (port 5)"));
+    EXPECT_EQ(ConnectState(), HuntState::Connected);
+}
+
 TEST_F(ConnectionSequenceTest, AResetAfterConnectingReportsTheSamePortWithoutReopeningIt) {
     struct Case {
         int32_t stage;
@@ -115,7 +127,6 @@ TEST_F(ConnectionSequenceTest, AfterTheLastPortTheHuntStartsOverAtTheFirst) {
     // Ports that do not open are passed over one per tick; ports without an adapter after six.
     for (const Case& c : {Case{"from state 0", {}, 750}, Case{"from state 5", {3, 5}, 3250}}) {
         SCOPED_TRACE(c.name);
-        ResetHunt();
         TestBench fresh;
         fresh.ports.ports = {3, 5};
         fresh.port.SetOpenablePorts(c.openable);
@@ -130,7 +141,7 @@ TEST_F(ConnectionSequenceTest, AnEmptyPortListNeverOpensAPort) {
     Start({}, {}, 0);
     Run(2000);
     EXPECT_TRUE(port.OpenAttempts().empty());
-    EXPECT_EQ(ConnectState(), 0);
+    EXPECT_EQ(ConnectState(), HuntState::OpenCandidate);
     EXPECT_FALSE(host.IsEnabled(ControlId::Proceed));
     EXPECT_TRUE(host.StatusHistory().empty());
 }

@@ -2,6 +2,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "link/HuntRecord.h"
 
 namespace {
@@ -29,17 +32,28 @@ TEST(HuntRecord, TheLatestOutcomeOfEachPortWithTheRoundUnderWayOverTheLastOne) {
     EXPECT_TRUE(hunt.Latest().empty());
 }
 
-TEST(HuntRecord, EveryOpenErrorHasItsOwnOutcome) {
-    const std::pair<PortOpenError, PortOutcome> cases[] = {
+// Each reason the operator can act on is an outcome of its own and told in words of its own; an
+// open that failed for a reason the port does not name is told as one that cannot be opened.
+TEST(HuntRecord, EachOutcomeIsToldInWordsOfItsOwn) {
+    const std::pair<PortOpenError, PortOutcome> openErrors[] = {
         {PortOpenError::Missing, PortOutcome::Missing},
         {PortOpenError::NoPermission, PortOutcome::NoPermission},
         {PortOpenError::InUse, PortOutcome::InUse},
         {PortOpenError::NotSerial, PortOutcome::NotSerial},
+        {PortOpenError::OwnTerminal, PortOutcome::OwnTerminal},
         {PortOpenError::Other, PortOutcome::OpenFailed},
         {PortOpenError::None, PortOutcome::OpenFailed},
-        {PortOpenError::OwnTerminal, PortOutcome::OwnTerminal},
     };
-    for (const auto& [error, outcome] : cases) EXPECT_EQ(OutcomeOf(error), outcome) << static_cast<int>(error);
+    for (const auto& [error, outcome] : openErrors) EXPECT_EQ(OutcomeOf(error), outcome) << static_cast<int>(error);
+
+    const PortOutcome outcomes[] = {PortOutcome::Missing,   PortOutcome::NoPermission,   PortOutcome::InUse,
+                                    PortOutcome::NotSerial, PortOutcome::OwnTerminal,    PortOutcome::OpenFailed,
+                                    PortOutcome::Silent,    PortOutcome::NoReceiveThread};
+    std::set<std::string> told;
+    for (const PortOutcome outcome : outcomes) {
+        const std::string text = DescribeHunt({{1, outcome}}, Name, false);
+        EXPECT_TRUE(told.insert(text).second) << text;
+    }
 }
 
 TEST(HuntRecord, TheDescriptionNamesEachPortWithItsReasonAndWhatMayHelp) {

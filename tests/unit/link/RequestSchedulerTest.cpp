@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TestBench.h"
+#include "link/ProgramWideLinkState.h"
 #include "link/RequestScheduler.h"
 
 namespace {
@@ -10,7 +11,6 @@ protected:
     void SetUp() override {
         dlg.InitSessionData();
         bench.port.Open(1);
-        IdleSteps() = 0;
     }
 
     // Rows written by one tick, by their row number (the identifying bytes of each frame).

@@ -17,13 +17,14 @@ protected:
     ScriptedDialogHost& host = bench.host;
 };
 
-TEST_F(SerialLinkTest, OnlySelectorOneGivesTheHighSpeed) {
+TEST_F(SerialLinkTest, EachLineSpeedSetsItsBaudRate) {
     ASSERT_TRUE(dlg.OpenPort(4));
     EXPECT_EQ(port.Baud(), 9600u);
-    for (auto [selector, baud] : {std::pair{1, 38400u}, {0, 9600u}, {1, 38400u}, {2, 9600u}, {-1, 9600u}}) {
-        EXPECT_TRUE(dlg.SetLineSpeed(selector));
-        EXPECT_EQ(port.Baud(), baud) << selector;
-        EXPECT_EQ(dlg.lineSpeed, baud) << selector;
+    for (auto [speed, baud] :
+         {std::pair{LineSpeed::High, 38400u}, {LineSpeed::Low, 9600u}, {LineSpeed::High, 38400u}}) {
+        EXPECT_TRUE(dlg.SetLineSpeed(speed));
+        EXPECT_EQ(port.Baud(), baud) << baud;
+        EXPECT_EQ(dlg.lineSpeed, baud) << baud;
     }
 }
 

@@ -244,7 +244,7 @@ TEST_F(SessionFlow, ClosingDuringTheOperatorsResetLeavesEverythingStopped) {
 // unanswered reset is tried at the other speed each time.
 TEST_F(SessionFlow, AnUnansweredResetIsTriedAtBothSpeeds) {
     bench.port.Open(1);
-    dlg.SetLineSpeed(1);
+    dlg.SetLineSpeed(LineSpeed::High);
     dlg.MakePending(Row::EcuReset);
     dlg.SchedulerTick();
     for (uint32_t expected : {9600u, 38400u, 9600u}) {

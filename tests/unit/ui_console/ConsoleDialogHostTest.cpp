@@ -12,7 +12,7 @@
 
 #include "TestBench.h"
 #include "app/ControlIds.h"
-#include "link/ConnectionSequence.h"
+#include "link/ProgramWideLinkState.h"
 #include "ui/console/ConsoleDialogHost.h"
 #include "ui/console/ConsoleOutput.h"
 #include "ui/console/LineInput.h"
@@ -79,7 +79,6 @@ TEST_F(ConsoleHostTest, TheConnectionsLineNamesThePortsDevice) {
     host_->Attach(*bench.dlg);
     host_->SetItemText(ControlId::StatusLine, "Connecting to Com Port  [  7  ]");
     host_->SetItemText(ControlId::StatusLine, "Connected to Com Port  [  7  ]");
-    CandidateIndex() = 0;
     EXPECT_EQ(out_.str(),
               "Connecting to Com Port  [  7  ]\n"
               "Connected to Com Port  [  7  ]  (COM7: USB Serial Port)\n");
