@@ -1,5 +1,5 @@
 #include "app/CFlashDlg.h"
-#include "link/ConnectionSequence.h"
+#include "link/ProgramWideLinkState.h"
 #include "link/RequestTable.h"
 
 // As when the last test gives a port up, but from the first of the new ports: the receive thread
@@ -9,7 +9,7 @@ void CFlashDlg::RestartHunt(const std::vector<int32_t>& ports) {
     ClosePort();
     SetPortList(ports);
     CandidateIndex() = 0;
-    ConnectState() = 0;
+    SetConnectState(HuntState::OpenCandidate);
     hunt = HuntRecord{};
     dongleVersion = -1;
     Withdraw(Row::InterfaceVersion);

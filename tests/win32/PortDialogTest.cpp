@@ -10,8 +10,8 @@
 #include "FakeSerialPort.h"
 #include "app/CFlashDlg.h"
 #include "app/PortSelection.h"
-#include "link/ConnectionSequence.h"
 #include "link/LineWatchPort.h"
+#include "link/ProgramWideLinkState.h"
 #include "platform/PortEnumerator.h"
 #include "platform/win32/Win32Clock.h"
 #include "platform/win32/Win32SystemInfo.h"
@@ -54,8 +54,7 @@ LRESULT CALLBACK WatchActivation(int code, WPARAM wParam, LPARAM lParam) {
 }
 
 TEST(PortDialog, TheSystemMenuEntryListsThePortsAndTheChoiceIsKeptAndAloneHunted) {
-    ConnectState() = 0;
-    CandidateIndex() = 0;
+    ResetProgramWideLinkState();
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     Win32DialogHost host(instance);
     Win32Clock clock;

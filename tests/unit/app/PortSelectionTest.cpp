@@ -9,8 +9,8 @@
 #include "TestBench.h"
 #include "app/GuidanceTexts.h"
 #include "app/PortSelection.h"
-#include "link/ConnectionSequence.h"
 #include "link/HuntTexts.h"
+#include "link/ProgramWideLinkState.h"
 
 namespace {
 
@@ -33,10 +33,7 @@ public:
 
 class PortSelectionTest : public ::testing::Test {
 protected:
-    PortSelectionTest() {
-        ConnectState() = 0;
-        CandidateIndex() = 0;
-    }
+    PortSelectionTest() { ResetProgramWideLinkState(); }
     void TearDown() override { dlg.StopLink(); }
 
     // Ports 1..3 listed and openable; the adapter behind `adapterPort` (0: none).
