@@ -441,9 +441,9 @@ std::vector<uint8_t> Simulator::FlashContents() const {
     return {bytes.begin(), bytes.end()};
 }
 
-RunReport Simulator::Report() const {
+EcuReport Simulator::Report() const {
     std::lock_guard lock(mutex_);
-    RunReport report = counters_;
+    EcuReport report = counters_;
     report.lineCut = lineCut_;
     report.diagnosticsCleared = ecu_.DiagnosticsCleared();
     const RecordStore& now = ecu_.Records();

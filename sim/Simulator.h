@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "Ecu.h"
+#include "EcuReport.h"
 #include "FaultPlan.h"
 #include "FrameAssembler.h"
-#include "RunReport.h"
 
 namespace sim {
 
@@ -59,7 +59,7 @@ public:
     bool Unplugged() const;
     // The ECU has answered the clear of diagnostic information after both areas were programmed.
     bool UpdateFinished() const;
-    RunReport Report() const;
+    EcuReport Report() const;
     std::vector<uint8_t> FlashContents() const;
 
     // One line per event (requests, answers, speed changes, faults); set before the first call.
@@ -119,7 +119,7 @@ private:
     std::optional<uint64_t> finishedAtUs_;
     bool lineCut_ = false;
     bool unplugged_ = false;
-    RunReport counters_;
+    EcuReport counters_;
     std::function<void(uint64_t, const std::string&)> trace_;
 };
 

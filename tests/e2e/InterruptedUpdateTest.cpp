@@ -23,7 +23,7 @@ std::size_t Questions(const VirtualUpdateBench& run) {
         std::count_if(boxes.begin(), boxes.end(), [](const auto& box) { return IsQuestion(box.buttons); }));
 }
 
-std::string Version(const sim::RunReport& report) { return report.version; }
+std::string Version(const sim::EcuReport& report) { return report.version; }
 
 struct CutPoint {
     const char* name;

@@ -235,7 +235,7 @@ private:
             takeWhenAsked_ = true;
         }
 
-        const sim::RunReport before = shop.run.simulator.Report();
+        const sim::EcuReport before = shop.run.simulator.Report();
         const std::size_t boxesBefore = shop.run.host().MessageBoxes().size();
         const bool neededDataBefore = ecu.needsData;
         const std::size_t firstFrame = shop.run.line.WriteCount();
@@ -427,10 +427,10 @@ private:
     }
 
     // e: the recovery steps exactly when the run left the ECU changed.
-    void CheckRecoveryWords(Workshop& shop, const CFlashDlg& dlg, const sim::RunReport& before, bool killed) {
+    void CheckRecoveryWords(Workshop& shop, const CFlashDlg& dlg, const sim::EcuReport& before, bool killed) {
         if (killed) return;
-        const sim::RunReport after = shop.run.simulator.Report();
-        const auto count = [](const sim::RunReport& report, uint8_t service) {
+        const sim::EcuReport after = shop.run.simulator.Report();
+        const auto count = [](const sim::EcuReport& report, uint8_t service) {
             const auto it = report.requestsPerService.find(service);
             return it == report.requestsPerService.end() ? 0u : it->second;
         };
@@ -447,7 +447,7 @@ private:
     // a, b, c over every ECU of the station.
     void CheckRecords() {
         if (!outcome_.ok) return;
-        std::vector<sim::RunReport> reports;
+        std::vector<sim::EcuReport> reports;
         for (const auto& ecu : ecus_) reports.push_back(ecu->shop->run.simulator.Report());
         for (std::size_t e = 0; e < ecus_.size(); ++e) {
             StationEcu& ecu = *ecus_[e];
@@ -477,7 +477,7 @@ private:
 
     // Any number of history entries of this run's version: each run that wrote its entry before
     // it was cut off may have left one.
-    bool FinishedWithItsRecords(const StationEcu& ecu, const sim::RunReport& report) const {
+    bool FinishedWithItsRecords(const StationEcu& ecu, const sim::EcuReport& report) const {
         for (int entries = 1; entries <= outcome_.runs; ++entries) {
             ExpectedRecords expected{
                 ecu.shop->run.LocalTime(), std::vector<std::string>(entries, report.version), "tester", {}};
@@ -486,7 +486,7 @@ private:
         return false;
     }
 
-    std::string RecordLines(const StationEcu& ecu, const sim::RunReport& report) const {
+    std::string RecordLines(const StationEcu& ecu, const sim::EcuReport& report) const {
         ExpectedRecords expected{ecu.shop->run.LocalTime(), {report.version}, "tester", {}};
         std::string lines;
         for (const std::string& problem : RecordProblems(report, expected)) lines += "\n  " + problem;
@@ -495,7 +495,7 @@ private:
 
     // Records the ECU no longer holds as they were: an erase left its configuration at the
     // factory's values. The repaired records and the history change by design.
-    static bool Wiped(const sim::RunReport& report) {
+    static bool Wiped(const sim::EcuReport& report) {
         return std::any_of(report.changedRecords.begin(), report.changedRecords.end(), [](const auto& record) {
             return record.record != "21 17" && record.record != "21 33" && record.record != "21 69";
         });

@@ -22,7 +22,7 @@ TEST_P(LineNoise, LeavesTheUpdateWhole) {
     run.Start();
     ASSERT_TRUE(run.RunToEnd()) << Listed(run.StatusTexts());
     EXPECT_EQ(run.host().StatusText(), Text::FinishedOk) << Listed(run.StatusTexts());
-    const sim::RunReport report = run.simulator.Report();
+    const sim::EcuReport report = run.simulator.Report();
     std::vector<std::string> changed;
     for (const auto& record : report.changedRecords) changed.push_back(record.record);
     EXPECT_EQ(changed, (std::vector<std::string>{"21 17", "21 33", "21 69"}));

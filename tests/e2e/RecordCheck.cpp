@@ -55,7 +55,7 @@ Bytes WithEntries(Bytes history, const ExpectedRecords& expected) {
 
 }  // namespace
 
-std::vector<std::string> RecordProblems(const sim::RunReport& report, const ExpectedRecords& expected) {
+std::vector<std::string> RecordProblems(const sim::EcuReport& report, const ExpectedRecords& expected) {
     std::vector<std::string> problems;
     const auto leftOut = [&](const std::string& name) {
         return std::find(expected.leftOut.begin(), expected.leftOut.end(), name) != expected.leftOut.end();

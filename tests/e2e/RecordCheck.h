@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/RunReport.h"
+#include "sim/EcuReport.h"
 
 // What the ECU's records must hold after a run, against what they held when the simulator was
 // made: every record as it was, but for the repairs the program makes on reading (21 17, 21 33,
@@ -20,4 +20,4 @@ struct ExpectedRecords {
 };
 
 // One line per record that is not as expected; empty when all are.
-std::vector<std::string> RecordProblems(const sim::RunReport& report, const ExpectedRecords& expected);
+std::vector<std::string> RecordProblems(const sim::EcuReport& report, const ExpectedRecords& expected);

@@ -36,7 +36,7 @@ TEST_P(Refusals, SteerTheRunToItsEnd) {
     EXPECT_EQ(texts.back(), c.texts.back()) << Listed(texts);
     EXPECT_TRUE(InOrder(texts, c.texts)) << Listed(texts);
 
-    const sim::RunReport report = run.simulator.Report();
+    const sim::EcuReport report = run.simulator.Report();
     EXPECT_TRUE(report.violations.empty()) << report.violations.front();
     if (c.texts.back() == Text::FinishedOk) {
         ExpectedRecords expected{run.LocalTime(), {}, "tester", c.notRestored};
@@ -47,8 +47,8 @@ TEST_P(Refusals, SteerTheRunToItsEnd) {
     // reset of the run is the operator's: no reset request goes out.
     const bool manualResets = std::find(c.texts.begin(), c.texts.end(), Text::ManualReset) != c.texts.end();
     const auto& boxes = run.host().MessageBoxes();
-    const auto resetBoxes = std::count_if(boxes.begin(), boxes.end(),
-                                          [](const auto& box) { return box.text == Text::ResetEcuFirst; });
+    const auto resetBoxes =
+        std::count_if(boxes.begin(), boxes.end(), [](const auto& box) { return box.text == Text::ResetEcuFirst; });
     if (manualResets) {
         EXPECT_EQ(run.FramesStartingWith({0x11, 0x01}).size(), 0u) << Listed(texts);
         if (texts.back() == Text::FinishedOk) {
@@ -166,7 +166,7 @@ TEST_P(StrayFrameDuringTheErase, IsDroppedAndTheUpdateFinishes) {
     run.Start();
     ASSERT_TRUE(run.RunToEnd()) << Listed(run.StatusTexts());
     EXPECT_EQ(run.host().StatusText(), Text::FinishedOk) << Listed(run.StatusTexts());
-    const sim::RunReport report = run.simulator.Report();
+    const sim::EcuReport report = run.simulator.Report();
     EXPECT_TRUE(report.violations.empty()) << report.violations.front();
     uint32_t dropped = 0;
     for (const auto& count : run.dlg().droppedResponses) dropped += count;
@@ -198,7 +198,7 @@ TEST(PartlyReadHistory, GoesBackOnlyWhereItWasRead) {
     for (const auto& frame : run.FramesStartingWith({0x3B, 0x69})) blocksWritten.push_back(frame.bytes[3]);
     EXPECT_EQ(blocksWritten, (std::vector<int>{0, 1, 2, 3, 0, 1, 2, 3}));  // stage 3, then stage 6
 
-    const sim::RunReport report = run.simulator.Report();
+    const sim::EcuReport report = run.simulator.Report();
     EXPECT_TRUE(report.violations.empty()) << report.violations.front();
     // Every other record as the run found it (21 17 and 21 33 repaired); the history's four
     // written blocks are compared below, and its blocks 4 to 9 hold what the base's erase left:

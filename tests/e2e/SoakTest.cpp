@@ -27,7 +27,7 @@ TEST(Soak, TwentyUpdatesOnANoisyLine) {
         ASSERT_TRUE(run.RunToEnd(60 * 60 * 1000)) << "seed " << seed << " fell silent\n" << Listed(run.StatusTexts());
         const std::string last = run.host().StatusText();
         EXPECT_TRUE(endTexts.count(last)) << "seed " << seed << ": " << last;
-        const sim::RunReport report = run.simulator.Report();
+        const sim::EcuReport report = run.simulator.Report();
         EXPECT_TRUE(report.violations.empty()) << "seed " << seed << ": " << report.violations.front();
         if (last != Text::FinishedOk) continue;
         ++finished;

@@ -71,7 +71,7 @@ TEST_P(WholeUpdateOfEachImage, EndsFinishedOkWithTheImageInFlashAndTheConfigurat
     EXPECT_EQ(run.FramesStartingWith({0x11, 0x01}).size(), 2u);
 
     // Every record is as before the run, but for the repairs made on reading and the history.
-    const sim::RunReport report = run.simulator.Report();
+    const sim::EcuReport report = run.simulator.Report();
     std::vector<std::string> changed;
     for (const auto& record : report.changedRecords) changed.push_back(record.record);
     EXPECT_EQ(changed, (std::vector<std::string>{"21 17", "21 33", "21 69"}));

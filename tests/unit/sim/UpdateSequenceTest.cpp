@@ -250,7 +250,7 @@ TEST_F(UpdateSequence, WholeUpdateIsAcceptedAndLeavesRecordsAsTheyWere) {
     Accept(Row::ClearDiagnostics);
     EXPECT_TRUE(host.sim.UpdateFinished());
 
-    const sim::RunReport report = host.sim.Report();
+    const sim::EcuReport report = host.sim.Report();
     EXPECT_EQ(report.violations, std::vector<std::string>{});
     // Only the repairs on reading and the new history entry changed anything.
     std::vector<std::string> changed;
@@ -289,7 +289,7 @@ TEST_F(UpdateSequence, SkippedRestoreLeavesFactoryRecordsInTheReport) {
     Unlock(7);
     Accept(Row::StartSession85);
     WriteTags(image.baseTags, 0, 1);
-    const sim::RunReport report = host.sim.Report();
+    const sim::EcuReport report = host.sim.Report();
     // Every record went back to its factory value, in every byte but the read-only tail of 1A 4C
     // and the gap of 21 39; the history's free entries may equal an empty one.
     EXPECT_EQ(report.changedRecords.size(), sim::RecordCatalogue().size());

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "sim/RunReport.h"
+#include "sim/EcuReport.h"
 
 namespace {
 
-TEST(RunReportJson, WritesEveryPartAndEscapesAnyByte) {
-    sim::RunReport report;
+TEST(EcuReportJson, WritesEveryPartAndEscapesAnyByte) {
+    sim::EcuReport report;
     report.requestsPerService = {{0x21, 3}, {0x3D, 12}};
     report.changedRecords.push_back({"21 17", {0x01, 0x02}, {0xFF, 0xFF}});
     report.areas.push_back({"base", 0, 0x20000, 0xE314, true});

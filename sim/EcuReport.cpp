@@ -1,4 +1,4 @@
-#include "RunReport.h"
+#include "EcuReport.h"
 
 #include <nlohmann/json.hpp>
 
@@ -37,7 +37,7 @@ std::string HexString(const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-std::string ReportJson(const RunReport& r) {
+std::string ReportJson(const EcuReport& r) {
     Json json;
     Json& services = json["requestsPerService"] = Json::object();
     for (const auto& [service, count] : r.requestsPerService) {

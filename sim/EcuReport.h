@@ -8,7 +8,7 @@
 namespace sim {
 
 // What a run did to the ECU, for tests and for ecu-sim --report.
-struct RunReport {
+struct EcuReport {
     struct RecordDifference {
         std::string record;  // "21 17", "21 1E 00"
         std::vector<uint8_t> atStart;
@@ -48,6 +48,6 @@ struct RunReport {
     bool lineCut = false;
 };
 
-std::string ReportJson(const RunReport& report);
+std::string ReportJson(const EcuReport& report);
 
 }  // namespace sim
