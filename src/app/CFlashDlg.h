@@ -217,6 +217,8 @@ public:
     void ScheduleNextRestoreWrite();
     void SkipRestoreWrite();
     void AddProgrammingHistoryEntry();
+    int HistoryBlocksToWrite() const;
+    void BeginHistoryWrite();
     void OnHistoryWriteReply();
     void EndHistoryWrite();
     void OnChecksumReply(const Response& response);
@@ -231,8 +233,6 @@ public:
     // Before any request of stage 1: saves the snapshot and who the ECU is. False when the run
     // must not program (the operator has been told why).
     bool BeginJournal();
-    int HistoryBlocksToWrite() const;
-    void BeginHistoryWrite();
     // At the end of the stage-0 read: offers the data an interrupted run saved for this ECU.
     // False when the run must not go on (the operator has been told why).
     bool OfferJournalRestore();
@@ -319,6 +319,9 @@ public:
     // Session and image fields
     int32_t addressLimitExceeded = 0;
     int32_t resetByService = 0;
+    // A read refused out of range made the resets the operator's: routine 09's answer later in
+    // the same run must not hand them back to the service.
+    int32_t resetsLeftToOperator = 0;
     int32_t modelKnown = 0;
     int32_t parsePosition = 0;
     int32_t softwareVersionNumber = 0;
@@ -333,9 +336,6 @@ public:
     int32_t baseChecksumFailures = 0;
     int32_t upperChecksumFailures = 0;
     int32_t secondKeyTried = 0;
-    // A read refused out of range made the resets the operator's: routine 09's answer later in
-    // the same run must not hand them back to the service.
-    int32_t resetsLeftToOperator = 0;
     int32_t snapshotReading = 0;  // the snapshot read of stage 0 is under way
     std::atomic<uint8_t> blockIndex{0};
     uint16_t securitySeed = 0;
@@ -368,6 +368,9 @@ public:
     std::array<int32_t, kSavedMarkCount> savedMarks{};
     std::array<char, 4> historyVersion{};  // version text of the new programming-history entry
     int32_t historyEntryAdded = 0;         // this run has its entry in the history (stage 3)
+    // History blocks 0 to n-1 hold what the ECU gave; a read skipped part-way leaves the rest zero,
+    // which is not the ECU's history and must not be written over it.
+    int32_t historyBlocksRead = 0;
 
     // Journal
     struct SnapshotCopy {
@@ -382,9 +385,6 @@ public:
     std::unique_ptr<SnapshotCopy> snapshotReadAtStart;  // what this run read, when it writes back another's
     // Stage 0 read the identity an erase leaves, or half of it: only a journal can tell who the ECU is.
     InfoBlockState infoBlock = InfoBlockState::Intact;
-    // History blocks 0 to n-1 hold what the ECU gave; a read skipped part-way leaves the rest zero,
-    // which is not the ECU's history and must not be written over it.
-    int32_t historyBlocksRead = 0;
 
     // Controls owned by the model (the rest live in the window)
     CTqBusyProgressCtrl busyIndicator{10, 0};

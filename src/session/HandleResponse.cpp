@@ -87,7 +87,7 @@ void CFlashDlg::HandleByService(const Response& response) {
         StepBusyIndicator();
         break;
     case Positive(Sid::WriteMemory): OnWriteMemoryReply(response); break;
-    case kNegativeAnswer: HandleNegativeResponse(response); break;
+    case kNegativeAnswer: HandleNegativeResponse(response); break;  // as DecideRefusal (RefusalDecision.h) decides
     case kAdapterAnswer: OnInterfaceAnswer(response); break;
     default: break;  // the gate lets no other service through
     }
