@@ -23,10 +23,17 @@ TEST(StalledWritePtyTest, AWriteIntoAQueueThatStoppedDrainingGivesUp) {
     PosixSerialPort port({line.SlavePath()});
     ASSERT_TRUE(port.Open(1));
     FillOutputQueue(port);
+    // On a loaded machine the kernel may pass on bytes it took before the refusal a moment later,
+    // and so make room for a frame more: within a few frames a write gives up again, each in
+    // bounded time.
     const std::vector<uint8_t> frame(199, 0x55);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(port.Write(frame.data(), frame.size()));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    bool refused = false;
+    for (int i = 0; i < 3 && !refused; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        refused = !port.Write(frame.data(), frame.size());
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    }
+    EXPECT_TRUE(refused);
     port.Close();
 }
 

@@ -47,10 +47,17 @@ TEST(ScanOrder, AscendingExceptTheWriteRowsFrom154To173) {
     for (int p = 174; p <= 184; ++p) EXPECT_EQ(ScanOrder[static_cast<size_t>(p)], p);
 }
 
-TEST_F(SchedulerTest, AnIdleTickTakes186StepsAndEndsWhereItStarted) {
+// A tick ends where the budget runs out, wherever that leaves the cursor; a whole budget is one
+// turn of the scan (185 positions and the step back to the first) and ends where it started.
+TEST_F(SchedulerTest, AnIdleTickSpendsWhatIsLeftOfTheBudgetAndAWholeBudgetIsOneTurn) {
     dlg.scheduler.scanCursor = 37;
+    IdleSteps() = 100;
     EXPECT_TRUE(Tick().empty());
-    EXPECT_EQ(dlg.scheduler.scanCursor, 37);
+    EXPECT_EQ(dlg.scheduler.scanCursor, 37 + 86);
+    EXPECT_EQ(IdleSteps(), 0);
+
+    EXPECT_TRUE(Tick().empty());
+    EXPECT_EQ(dlg.scheduler.scanCursor, 37 + 86);
     EXPECT_EQ(IdleSteps(), 0);
 }
 

@@ -3,6 +3,7 @@
 
 #include "SessionTest.h"
 #include "app/Texts.h"
+#include "ecu/ProgrammingHistory.h"
 #include "link/RequestTable.h"
 
 namespace {
@@ -126,6 +127,7 @@ TEST_F(NegativeResponse, ARefusedHistoryVersionLeavesOutTheEntry) {
     for (uint8_t code : {0x31, 0x11, 0x12}) {
         for (int32_t stage : {3, 6}) {
             dlg.ResetSession();
+            dlg.historyBlocksRead = kHistoryEntries;
             dlg.sessionStage = Stage(stage);
             dlg.blockIndex = 3;
             dlg.MakePending(Row::ReadVersion);

@@ -6,6 +6,7 @@
 #include "SessionTest.h"
 #include "app/ControlIds.h"
 #include "app/Texts.h"
+#include "ecu/ProgrammingHistory.h"
 #include "link/RequestTable.h"
 #include "session/SecurityKey.h"
 
@@ -205,6 +206,7 @@ TEST_F(SessionFlow, ARestoreWithNothingReadGoesStraightToTheUpperArea) {
 // stage 6 has no entry of this run to change.
 TEST_F(SessionFlow, WithoutTheLocalDateTheHistoryIsWrittenBackAsItWasRead) {
     std::fill(dlg.ecuDataSnapshot.local69.begin(), dlg.ecuDataSnapshot.local69.end(), uint8_t{0x11});
+    dlg.historyBlocksRead = kHistoryEntries;
     const auto history = dlg.ecuDataSnapshot.local69;
     bench.clock.SetLocalTime(std::tm{}, false);
     for (int32_t stage : {3, 6}) {
