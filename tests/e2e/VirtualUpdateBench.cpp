@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "WireDump.h"
 #include "app/ControlIds.h"
 #include "app/Texts.h"
 #include "link/ProgramWideLinkState.h"
@@ -103,3 +104,5 @@ std::vector<SimulatedLine::WireFrame> VirtualUpdateBench::FramesStartingWith(
             frames.push_back(frame);
     return frames;
 }
+
+VirtualUpdateBench::~VirtualUpdateBench() { DumpWireForComparison(line.Writes(), StatusTexts(), simulator.Report()); }

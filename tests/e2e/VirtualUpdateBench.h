@@ -16,6 +16,9 @@
 class VirtualUpdateBench {
 public:
     explicit VirtualUpdateBench(sim::SimOptions options, std::set<int32_t> adapterPorts = {1});
+    ~VirtualUpdateBench();
+    VirtualUpdateBench(const VirtualUpdateBench&) = delete;
+    VirtualUpdateBench& operator=(const VirtualUpdateBench&) = delete;
 
     sim::Simulator simulator;
     SimulatedLine line;
