@@ -20,7 +20,6 @@ namespace {
 using ::testing::ElementsAre;
 
 const Bytes kVersionQuery{0x02, 0x90, 0x92};
-const Bytes kVersionAnswer{0x06, 0xD0, 0x00, '1', '2', '3', 0x6C};
 
 // The far ends of the lines: takes in what the program wrote and answers the version query on
 // the line with an adapter behind it.

@@ -33,6 +33,9 @@ private:
     std::string slavePath_;
 };
 
+// The adapter's answer to the version query, as its end of the line sends it.
+inline const Bytes kVersionAnswer{0x06, 0xD0, 0x00, '1', '2', '3', 0x6C};
+
 // A line setting in words, for comparing two: flags, speeds and control characters.
 std::string LineSettingsText(const termios& settings);
 

@@ -16,8 +16,6 @@
 
 namespace {
 
-const Bytes kVersionAnswer{0x06, 0xD0, 0x00, '1', '2', '3', 0x6C};
-
 Bytes Joined(std::initializer_list<Bytes> parts) {
     Bytes joined;
     for (const Bytes& part : parts) joined.insert(joined.end(), part.begin(), part.end());

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "ActivationWatch.h"
 #include "FakeSerialPort.h"
 #include "app/CFlashDlg.h"
 #include "app/PortSelection.h"
@@ -33,18 +34,6 @@ struct NoPortKept : PortPreferenceStore {
     PortPreference Load() override { return {}; }
     void Save(const PortPreference&) override {}
 };
-
-// The dialog once it is shown: the first window activated on this thread.
-HWND shownDialog = nullptr;
-HANDLE dialogShown = nullptr;
-
-LRESULT CALLBACK WatchActivation(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == HCBT_ACTIVATE && !shownDialog) {
-        shownDialog = reinterpret_cast<HWND>(wParam);
-        SetEvent(dialogShown);
-    }
-    return CallNextHookEx(nullptr, code, wParam, lParam);
-}
 
 // The reason the system holds for `window`; nullopt where it keeps none (Wine has no
 // ShutdownBlockReasonQuery).
@@ -71,9 +60,8 @@ TEST(MainDialogWindow, TheSessionEndIsHeldUpWhileTheEcuIsBeingChangedAndEndsTheR
     PortSelection portSelection(*dlg, noPortKept);
     MainDialogWindow window(*dlg, host, port, portSelection, instance);
 
-    dialogShown = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    HHOOK hook = SetWindowsHookExW(WH_CBT, WatchActivation, nullptr, GetCurrentThreadId());
-    ASSERT_NE(hook, nullptr);
+    ActivationWatch activated;
+    ASSERT_TRUE(activated.Hooked());
 
     LRESULT whileChanging = -1, afterChange = -1;
     std::wstring reasonWhileChanging, reasonAfter;
@@ -81,9 +69,9 @@ TEST(MainDialogWindow, TheSessionEndIsHeldUpWhileTheEcuIsBeingChangedAndEndsTheR
     std::chrono::steady_clock::duration ending{};
     // The session manager, from another thread as from another process.
     std::thread session([&] {
-        if (WaitForSingleObject(dialogShown, 20'000) != WAIT_OBJECT_0) return;
+        const HWND dialog = activated.Wait(0);
+        if (!dialog) return;
         if (WaitForSingleObject(huntWrote, 20'000) != WAIT_OBJECT_0) return;  // the hunt has the port open
-        const HWND dialog = shownDialog;
         const QueryReason query = ReasonQuery();
         systemKeepsReasons = query != nullptr;
         const auto reason = [&] {
@@ -107,11 +95,9 @@ TEST(MainDialogWindow, TheSessionEndIsHeldUpWhileTheEcuIsBeingChangedAndEndsTheR
     });
     window.RunModal();
     session.join();
-    UnhookWindowsHookEx(hook);
-    CloseHandle(dialogShown);
     CloseHandle(huntWrote);
 
-    ASSERT_NE(shownDialog, nullptr);
+    ASSERT_NE(activated.Window(0), nullptr);
     EXPECT_EQ(whileChanging, FALSE);
     EXPECT_EQ(afterChange, TRUE);
     if (systemKeepsReasons) {
@@ -124,7 +110,7 @@ TEST(MainDialogWindow, TheSessionEndIsHeldUpWhileTheEcuIsBeingChangedAndEndsTheR
     EXPECT_FALSE(device.IsOpen()) << "the close steps closed the port";
     EXPECT_FALSE(dlg->commThread.Exists());
     EXPECT_LT(ending, 5s) << "within the system's grace";
-    EXPECT_FALSE(IsWindow(shownDialog));
+    EXPECT_FALSE(IsWindow(activated.Window(0)));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "ActivationWatch.h"
 #include "FakeSerialPort.h"
 #include "app/CFlashDlg.h"
 #include "app/PortSelection.h"
@@ -35,24 +36,6 @@ struct KeptChoice : PortPreferenceStore {
     void Save(const PortPreference& preference) override { kept = preference; }
 };
 
-// The windows activated on this thread, in turn: the main dialog, then the port dialog.
-HWND activated[2] = {};
-HANDLE activatedEvents[2] = {};
-
-LRESULT CALLBACK WatchActivation(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == HCBT_ACTIVATE) {
-        for (int i = 0; i < 2; ++i) {
-            if (activated[i] == reinterpret_cast<HWND>(wParam)) break;
-            if (activated[i] == nullptr) {
-                activated[i] = reinterpret_cast<HWND>(wParam);
-                SetEvent(activatedEvents[i]);
-                break;
-            }
-        }
-    }
-    return CallNextHookEx(nullptr, code, wParam, lParam);
-}
-
 TEST(PortDialog, TheSystemMenuEntryListsThePortsAndTheChoiceIsKeptAndAloneHunted) {
     ResetProgramWideLinkState();
     const HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -68,20 +51,18 @@ TEST(PortDialog, TheSystemMenuEntryListsThePortsAndTheChoiceIsKeptAndAloneHunted
     PortSelection selection(*dlg, choice);
     MainDialogWindow window(*dlg, host, port, selection, instance);
 
-    for (HANDLE& event : activatedEvents) event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    HHOOK hook = SetWindowsHookExW(WH_CBT, WatchActivation, nullptr, GetCurrentThreadId());
-    ASSERT_NE(hook, nullptr);
+    ActivationWatch activated;
+    ASSERT_TRUE(activated.Hooked());
 
     char menuEntry[64] = {};
     std::string caption;
     std::vector<std::string> lines;
     std::thread operatorThread([&] {
-        if (WaitForSingleObject(activatedEvents[0], 20'000) != WAIT_OBJECT_0) return;
-        const HWND dialog = activated[0];
+        const HWND dialog = activated.Wait(0);
+        if (!dialog) return;
         GetMenuStringA(GetSystemMenu(dialog, FALSE), kPortCommandId, menuEntry, sizeof menuEntry, MF_BYCOMMAND);
         PostMessageW(dialog, WM_SYSCOMMAND, kPortCommandId, 0);
-        if (WaitForSingleObject(activatedEvents[1], 20'000) == WAIT_OBJECT_0) {
-            const HWND portDialog = activated[1];
+        if (const HWND portDialog = activated.Wait(1)) {
             char text[256] = {};
             GetWindowTextA(portDialog, text, sizeof text);
             caption = text;
@@ -99,8 +80,6 @@ TEST(PortDialog, TheSystemMenuEntryListsThePortsAndTheChoiceIsKeptAndAloneHunted
     });
     window.RunModal();
     operatorThread.join();
-    UnhookWindowsHookEx(hook);
-    for (HANDLE event : activatedEvents) CloseHandle(event);
 
     EXPECT_STREQ(menuEntry, "&Port...");
     EXPECT_EQ(caption, "Port");

@@ -2,10 +2,12 @@
 // operator's options -> what the run does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "JournalSamples.h"
 #include "journal/ChooseJournal.h"
 
 namespace {
@@ -14,33 +16,32 @@ using Action = JournalChoiceAction;
 using Refusal = JournalRefusal;
 using Indexes = std::vector<std::size_t>;
 
-constexpr const char* kVin = "WVWZZZ1KZAW000123";
 constexpr const char* kOtherVin = "VF1AB000123456789";
-constexpr std::array<uint8_t, 4> kSerial{0x03, 0x12, 0xAB, 0x05};
 constexpr std::array<uint8_t, 4> kWipedSerial{0x11, 0x22, 0x33, 0x44};
 constexpr CalendarDay kJournalDay{2026, 12, 9};
 
-std::array<uint8_t, 17> Vin(const char* text) {
+// The VIN field as the ECU gives it: erased (all 0xFF) where it holds none.
+std::array<uint8_t, 17> EcuVin(const char* text) {
     std::array<uint8_t, 17> vin{};
     vin.fill(0xFF);
-    if (text) std::memcpy(vin.data(), text, 17);
+    if (text) std::memcpy(vin.data(), text, std::min<std::size_t>(std::strlen(text), vin.size()));
     return vin;
 }
 
 // The ECUs of the table.
-EcuReading Known(const char* vin = kVin) { return {{Vin(vin), kSerial}, InfoBlockState::Intact, 0, 0, {}}; }
+EcuReading Known(const char* vin = kVin) { return {{EcuVin(vin), kSerial}, InfoBlockState::Intact, 0, 0, {}}; }
 EcuReading KnownProgrammedOn(CalendarDay day) {
     EcuReading ecu = Known();
     ecu.newestHistoryEntry = day;
     return ecu;
 }
 // An erase wiped the VIN and serial and left the info block erased.
-EcuReading Blank() { return {{Vin(nullptr), kWipedSerial}, InfoBlockState::Erased, {}, {}, {}}; }
+EcuReading Blank() { return {{EcuVin(nullptr), kWipedSerial}, InfoBlockState::Erased, {}, {}, {}}; }
 // Cut off after the base area's info block was written again: the model reads, the VIN does not.
 EcuReading BlankOfModel(int32_t modelCode) {
-    return {{Vin(nullptr), kWipedSerial}, InfoBlockState::Intact, modelCode, 0, {}};
+    return {{EcuVin(nullptr), kWipedSerial}, InfoBlockState::Intact, modelCode, 0, {}};
 }
-EcuReading Damaged() { return {{Vin(nullptr), kWipedSerial}, InfoBlockState::Damaged, 0, {}, {}}; }
+EcuReading Damaged() { return {{EcuVin(nullptr), kWipedSerial}, InfoBlockState::Damaged, 0, {}, {}}; }
 
 struct J {
     const char* vin = kVin;
@@ -57,7 +58,7 @@ std::vector<JournalCandidate> Journals(std::initializer_list<J> journals) {
     for (const J& j : journals) {
         JournalCandidate c;
         c.path = "j" + std::to_string(n++);
-        c.header.vin = Vin(j.vin);
+        c.header.vin = EcuVin(j.vin);
         c.header.hardwareSerial = j.serial;
         c.header.progress = j.progress;
         c.header.modelCode = j.modelCode;
@@ -75,7 +76,7 @@ constexpr JournalChoiceOptions kResume{.unattended = true, .resume = true};
 constexpr JournalChoiceOptions kAskResume{.resume = true};
 constexpr JournalChoiceOptions kNoResume{.unattended = true, .noResume = true};
 
-struct Row {
+struct ChoiceCase {
     const char* name;
     EcuReading ecu;
     std::vector<JournalCandidate> journals;
@@ -93,7 +94,7 @@ TEST(ChooseJournal, OneDecisionForEveryEcuJournalAndOption) {
     const J own{};
     const J other{.vin = kOtherVin};
     const J blankRun{.vin = nullptr, .serial = kWipedSerial};  // a run on an ECU that read blank already
-    const Row rows[] = {
+    const ChoiceCase rows[] = {
         // The same known ECU: asked with Yes as the default; used by --yes.
         {"own, asked", Known(), Journals({own}), kAsk, Action::Ask, Refusal::None, {0}, true},
         {"own, --yes", Known(), Journals({own}), kYes, Action::Use, Refusal::None, {0}},
@@ -284,7 +285,7 @@ TEST(ChooseJournal, OneDecisionForEveryEcuJournalAndOption) {
         {"held, a VIN-less ECU intact", BlankOfModel(0), Journals({{.inUse = true}}), kYes, Action::ProgramAsRead},
         {"held, --no-resume", Blank(), Journals({{.inUse = true}}), kNoResume, Action::Refuse, Refusal::UnknownEcu},
     };
-    for (const Row& row : rows) {
+    for (const ChoiceCase& row : rows) {
         SCOPED_TRACE(row.name);
         const JournalChoice choice = ChooseJournal(row.ecu, row.journals, row.options);
         EXPECT_EQ(choice.action, row.action);

@@ -12,10 +12,14 @@
 #include "TemporaryFolder.h"
 #include "journal/JournalFormat.h"
 
+// The ECU the samples come from.
+inline constexpr const char* kVin = "WVWZZZ1KZAW000123";
+inline constexpr std::array<uint8_t, 4> kSerial{0x03, 0x12, 0xAB, 0x05};
+
 // A journal entry with every field set and a snapshot whose bytes differ from one another.
-inline std::unique_ptr<JournalEntry> SampleEntry(std::string_view vin = "WVWZZZ1KZAW000123",
+inline std::unique_ptr<JournalEntry> SampleEntry(std::string_view vin = kVin,
                                                  JournalTime startedAt = {2026, 12, 10, 13, 6, 3},
-                                                 std::array<uint8_t, 4> serial = {0x03, 0x12, 0xAB, 0x05}) {
+                                                 std::array<uint8_t, 4> serial = kSerial) {
     auto entry = std::make_unique<JournalEntry>();
     JournalHeader& h = entry->header;
     h.progress = JournalProgress::ProgrammingStarted;

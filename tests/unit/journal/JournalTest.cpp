@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr std::array<uint8_t, 4> kSerial{0x03, 0x12, 0xAB, 0x05};
 constexpr std::array<uint8_t, 4> kOtherSerial{0x03, 0x12, 0xAB, 0x06};
 
 std::array<uint8_t, 17> Vin(std::string_view text) {

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr const char* kVin = "WVWZZZ1KZAW000123";
-
 class RunJournalTest : public ::testing::Test {
 protected:
     TestBench bench;

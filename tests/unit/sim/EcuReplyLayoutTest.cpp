@@ -27,10 +27,6 @@ TEST_P(EcuReplyLayout, AnswerHasTheLayoutTheProgramReads) {
     EXPECT_EQ(answer.size(), c.expectedSize);
 }
 
-constexpr auto D = EcuState::Default;
-constexpr auto S84 = EcuState::Diagnostic;
-constexpr auto S85 = EcuState::Programming;
-
 // Start identity of the default options: Mar 14 2010, 09:30:00, 304E, model 0, variant 0.
 INSTANTIATE_TEST_SUITE_P(
     Services, EcuReplyLayout,

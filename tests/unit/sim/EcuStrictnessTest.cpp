@@ -24,10 +24,6 @@ TEST_P(EcuRefuses, WithTheNegativeResponseOfItsState) {
     EXPECT_EQ(f.Do(c.request), (Bytes{0x7F, c.request[0], c.code}));
 }
 
-constexpr auto D = EcuState::Default;
-constexpr auto S84 = EcuState::Diagnostic;
-constexpr auto S85 = EcuState::Programming;
-
 Bytes WriteMemory(uint32_t address, std::size_t count, uint8_t countByte) {
     Bytes r{0x3D, static_cast<uint8_t>(address >> 16), static_cast<uint8_t>(address >> 8),
             static_cast<uint8_t>(address), countByte};

@@ -2,10 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "link/Framing.h"
+#include "sim/FaultRule.h"
 #include "sim/SecurityKey.h"
 
 SimHarness::SimHarness(sim::SimOptions options) : sim(std::move(options)) {}
+
+sim::SimOptions WithFault(const char* text) {
+    sim::SimOptions options;
+    if (!text) return options;
+    sim::FaultRule rule;
+    std::string error;
+    EXPECT_TRUE(sim::ParseFaultRule(text, rule, error)) << error;
+    options.faults.push_back(rule);
+    return options;
+}
 
 std::vector<uint8_t> Frame(const std::vector<uint8_t>& payload) {
     std::vector<uint8_t> frame{static_cast<uint8_t>(payload.size() + 1)};

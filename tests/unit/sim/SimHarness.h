@@ -37,3 +37,6 @@ private:
 };
 
 std::vector<uint8_t> Frame(const std::vector<uint8_t>& payload);
+// The model's options with the one --fault rule the text gives (a failed expectation when it does
+// not parse); the defaults when text is null.
+sim::SimOptions WithFault(const char* text);

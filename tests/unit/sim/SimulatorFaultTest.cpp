@@ -9,15 +9,6 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using Answer = std::optional<Bytes>;
 
-sim::SimOptions WithFault(const char* text) {
-    sim::SimOptions options;
-    sim::FaultRule rule;
-    std::string error;
-    EXPECT_TRUE(sim::ParseFaultRule(text, rule, error)) << error;
-    options.faults.push_back(rule);
-    return options;
-}
-
 const Bytes kVersion{0xD0, 0x00, '1', '2', '3'};
 const Answer kNone = std::nullopt;
 

@@ -37,16 +37,6 @@ void PrintTo(const ViolationCase& c, std::ostream* os) { *os << c.name; }
 
 class SimulatorViolations : public ::testing::TestWithParam<ViolationCase> {};
 
-sim::SimOptions WithFault(const char* text) {
-    sim::SimOptions options;
-    if (!text) return options;
-    sim::FaultRule rule;
-    std::string error;
-    EXPECT_TRUE(sim::ParseFaultRule(text, rule, error)) << error;
-    options.faults.push_back(rule);
-    return options;
-}
-
 TEST_P(SimulatorViolations, AreReportedOnceEach) {
     SimHarness host(WithFault(GetParam().fault));
     GetParam().act(host);
