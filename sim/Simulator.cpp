@@ -1,7 +1,6 @@
 #include "Simulator.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "UartResample.h"
 #include "firmware/InfoBlock.h"
@@ -16,11 +15,13 @@ constexpr uint32_t kLowBaud = 9600;
 constexpr uint32_t kHighBaud = 38400;
 
 std::string Hex(std::span<const uint8_t> bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string text;
-    char b[4];
+    text.reserve(bytes.size() * 3);
     for (uint8_t v : bytes) {
-        std::snprintf(b, sizeof b, text.empty() ? "%02X" : " %02X", v);
-        text += b;
+        if (!text.empty()) text += ' ';
+        text += kDigits[v >> 4];
+        text += kDigits[v & 0x0F];
     }
     return text;
 }
