@@ -14,6 +14,7 @@
 #include "app/RecoveryText.h"
 #include "ecu/EcuDataSnapshot.h"
 #include "ecu/EcuIdentification.h"
+#include "ecu/ProgrammingHistory.h"
 #include "images/FlashContainer.h"
 #include "images/ImageResources.h"
 #include "journal/ChooseJournal.h"
@@ -97,7 +98,7 @@ struct PlatformServices {
 //                             R: RX reads only the fixed bytes, set before RX exists
 //   scheduler ................. W/R: UI and RX (ResetSession, handlers' pending flags, the
 //                             awaited flag cleared last by HandleResponse)              atomic
-//   ECU data (ecuIdentification, ecuDataSnapshot, savedMarks, historyVersion)
+//   ECU data (ecuIdentification, ecuDataSnapshot, savedMarks, historyVersion, ownHistoryEntry)
 //                             W: RX (stage-0 read, restore choice, history entry)
 //                             R: UI (SendRequest fills write rows in stages 3-6; BeginJournal at
 //                             "Proceed ->"). They never overlap: the snapshot is written in stage
@@ -216,6 +217,7 @@ public:
     void OnWriteReply(const Response& response);
     void ScheduleNextRestoreWrite();
     void SkipRestoreWrite();
+    void PlanOwnHistoryEntry();
     void AddProgrammingHistoryEntry();
     int HistoryBlocksToWrite() const;
     void BeginHistoryWrite();
@@ -368,6 +370,7 @@ public:
     std::array<int32_t, kSavedMarkCount> savedMarks{};
     std::array<char, 4> historyVersion{};  // version text of the new programming-history entry
     int32_t historyEntryAdded = 0;         // this run has its entry in the history (stage 3)
+    OwnHistoryEntry ownHistoryEntry;       // planned at "Proceed ->", kept in the journal
     // History blocks 0 to n-1 hold what the ECU gave; a read skipped part-way leaves the rest zero,
     // which is not the ECU's history and must not be written over it.
     int32_t historyBlocksRead = 0;

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
-#include <optional>
 #include <span>
 #include <string_view>
 
@@ -25,13 +24,33 @@ bool IsHistoryEntryUsed(std::span<const uint8_t, kHistoryEntrySize> entry);
 // The slot of the next entry: the first one not used; 9 when entries 0 to 8 are all used.
 int FindHistorySlot(std::span<const uint8_t, kHistoryEntries * kHistoryEntrySize> history);
 
-// Writes a new entry into `slot` (date, version, the first 8 bytes of the user name) and empties
-// the entry after it, so the newest entry is always followed by an empty one.
-void AddHistoryEntry(std::span<uint8_t, kHistoryEntries * kHistoryEntrySize> history, int slot, const std::tm& date,
-                     const std::array<char, 4>& version, std::string_view userName);
+using HistoryBytes = std::span<const uint8_t, kHistoryEntries * kHistoryEntrySize>;
 
-// The day of the newest entry (years 2000-2099); empty when no entry holds a valid date.
-std::optional<CalendarDay> NewestHistoryDay(std::span<const uint8_t, kHistoryEntries * kHistoryEntrySize> history);
+// The entry a run writes for itself, planned when the operator proceeds, before anything is erased,
+// so that its journal knows it before the ECU does. The version bytes (3 to 6) are filled in when
+// it is written: the ECU reports the version only once its base area is programmed.
+struct OwnHistoryEntry {
+    int slot = -1;  // none: the history goes back as it was read
+    std::array<uint8_t, kHistoryEntrySize> bytes{};
+    bool operator==(const OwnHistoryEntry&) const = default;
+};
+
+// The entry for `slot`: date, no version yet, the first 8 bytes of the user name.
+OwnHistoryEntry PlanHistoryEntry(int slot, const std::tm& date, std::string_view userName);
+
+// Writes the planned entry with its version into its slot and empties the entry after it, so the
+// newest entry is always followed by an empty one.
+void AddHistoryEntry(std::span<uint8_t, kHistoryEntries * kHistoryEntrySize> history, const OwnHistoryEntry& entry,
+                     const std::array<char, 4>& version);
+
+// Whether the history the ECU holds now (its first `blocksNow` blocks read) has an entry that is
+// neither one the run of a journal read (`saved`) nor that run's own entry, whatever version
+// it took: another update has been written since. Decided from the entries alone, never from
+// their dates, which come from clocks of other machines and other time zones.
+bool HistoryHasEntryOfAnotherRun(HistoryBytes now, int blocksNow, HistoryBytes saved, const OwnHistoryEntry& own);
+// Whether the history (its first `blocksNow` blocks read) holds the run's own entry, whatever
+// version it took.
+bool HoldsHistoryEntry(HistoryBytes now, int blocksNow, const OwnHistoryEntry& own);
 
 // The entry written last in this process, kept from one run to the next.
 uint8_t& LastHistoryEntryIndex();

@@ -14,11 +14,16 @@ JournalChoice Refused(JournalRefusal refusal, std::vector<std::size_t> named = {
 // the model policy to go by.
 bool Blank(const EcuReading& ecu) { return ecu.infoBlock == InfoBlockState::Erased; }
 
+// Of another known ECU: the VIN differs, or the serial does while the journal's VIN cannot tell.
+bool OfAnotherEcu(const JournalHeader& header, const EcuReading& ecu) {
+    return ecu.identity.Known() && !SameEcu(header.Identity(), ecu.identity) && !SameVinOtherSerial(header, ecu);
+}
+
 // The operator's word alone decides on a journal named with --resume.
 JournalChoice ChooseNamed(const EcuReading& ecu, const JournalCandidate& named) {
     const JournalHeader& header = named.header;
     if (!NeedsRestore(header)) return Refused(JournalRefusal::NamedHoldsNothing, {0});
-    if (ContradictsReading(header, ecu) || (ecu.identity.Known() && !SameEcu(header.Identity(), ecu.identity)))
+    if (ContradictsReading(header, ecu) || OfAnotherEcu(header, ecu))
         return Refused(JournalRefusal::NamedOfAnotherEcu, {0});
     JournalChoice choice;
     choice.action = JournalChoiceAction::Use;
@@ -30,9 +35,15 @@ JournalChoice ChooseNamed(const EcuReading& ecu, const JournalCandidate& named) 
 
 bool ContradictsReading(const JournalHeader& header, const EcuReading& ecu) {
     if (ecu.modelCode && *ecu.modelCode != header.modelCode) return true;
-    if (ecu.variant && *ecu.variant != header.variant) return true;
-    // The serial goes with the VIN: an erase wipes both, so it reads intact only beside a valid VIN.
-    return ecu.identity.Known() && ecu.identity.hardwareSerial != header.hardwareSerial;
+    return ecu.variant && *ecu.variant != header.variant;
+}
+
+// An erase wipes the VIN and the serial, and the write-back puts the VIN back before the serial: an
+// ECU cut off between the two reads the journal's VIN beside another serial. So does another unit
+// given the same VIN. Nobody but the operator can tell the two apart.
+bool SameVinOtherSerial(const JournalHeader& header, const EcuReading& ecu) {
+    return ecu.identity.Known() && header.Identity().Known() && header.vin == ecu.identity.vin &&
+           header.hardwareSerial != ecu.identity.hardwareSerial;
 }
 
 JournalChoice ChooseJournal(const EcuReading& ecu, std::span<const JournalCandidate> journals,
@@ -45,12 +56,12 @@ JournalChoice ChooseJournal(const EcuReading& ecu, std::span<const JournalCandid
 
     // A journal another run holds cannot be read. Such a run is at its own ECU, so the journal is
     // as a rule that ECU's; but one named by this ECU's VIN, or any while this ECU's VIN cannot
-    // be read and its info block shows an update cut off, may be this one's: programming with the
-    // records read now could lose them for good. Nothing until that run lets go of it.
+    // be read (an erase wipes it, and the write-back may not have reached it yet), may be this
+    // one's: programming with the records read now could lose them for good. Nothing until that
+    // run lets go of it.
     std::vector<std::size_t> held;
     for (std::size_t i = 0; i < journals.size(); ++i)
-        if (journals[i].inUse && (ecu.identity.Known() ? journals[i].header.vin == ecu.identity.vin
-                                                       : ecu.infoBlock != InfoBlockState::Intact))
+        if (journals[i].inUse && (!ecu.identity.Known() || journals[i].header.vin == ecu.identity.vin))
             held.push_back(i);
     if (!held.empty()) return Refused(JournalRefusal::JournalInUse, held);
 
@@ -61,14 +72,17 @@ JournalChoice ChooseJournal(const EcuReading& ecu, std::span<const JournalCandid
     for (std::size_t i = 0; i < journals.size(); ++i) {
         const JournalCandidate& journal = journals[i];
         if (journal.inUse || !NeedsRestore(journal.header)) continue;
-        if (ecu.identity.Known() && !SameEcu(journal.header.Identity(), ecu.identity)) {
+        if (OfAnotherEcu(journal.header, ecu)) {
             choice.othersUnused.push_back(i);
             continue;
         }
         if (ContradictsReading(journal.header, ecu)) continue;
+        // The ECU holds the journal's records: nothing to write back. A blank ECU still needs the
+        // journal to tell who it is.
+        if (journal.since == EcuSinceJournal::HoldsJournalData && !Blank(ecu)) continue;
         mine.push_back(i);
-        // Programmed since that run: its data may be older than what the ECU holds now.
-        if (ecu.newestHistoryEntry && *ecu.newestHistoryEntry > journal.startedOn)
+        // Changed since that run, or it cannot be told: its data may be older than the ECU's.
+        if (EcuChangedSince(journal.since) || SameVinOtherSerial(journal.header, ecu))
             choice.leftUnused.push_back(i);
         else
             fresh.push_back(i);
@@ -97,10 +111,12 @@ JournalChoice ChooseJournal(const EcuReading& ecu, std::span<const JournalCandid
         choice.othersUnused.clear();
         return choice;
     }
-    if (Blank(ecu)) {
-        JournalChoice refused = Refused(JournalRefusal::UnknownEcu, choice.leftUnused);
+    // Nobody to say whether the data saved then or the ECU's now is the one to keep.
+    if (!choice.leftUnused.empty()) {
+        JournalChoice refused = Refused(JournalRefusal::EcuChangedSince, choice.leftUnused);
         refused.leftUnused = choice.leftUnused;
         return refused;
     }
+    if (Blank(ecu)) return Refused(JournalRefusal::UnknownEcu);
     return choice;
 }

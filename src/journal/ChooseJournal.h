@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "ecu/EcuIdentity.h"
-#include "ecu/ProgrammingHistory.h"
 #include "ecu/VersionPolicy.h"
+#include "journal/EcuSinceJournal.h"
 #include "journal/JournalFormat.h"
 
 // What the ECU reads now, as far as the choice of a journal needs it.
@@ -18,14 +18,13 @@ struct EcuReading {
     InfoBlockState infoBlock = InfoBlockState::Intact;  // erased: only a journal can tell who the ECU is
     std::optional<int32_t> modelCode;                   // empty where the field reads erased
     std::optional<int32_t> variant;
-    std::optional<CalendarDay> newestHistoryEntry;  // the ECU's own history, read in stage 0
 };
 
 // A journal found in the folder, or the one the operator named.
 struct JournalCandidate {
     std::string path;
     JournalHeader header;
-    CalendarDay startedOn;  // the run's start, in local time
+    EcuSinceJournal since = EcuSinceJournal::AsLeft;  // what the ECU holds now against it
     // Held by another running update: unread, its header holds only the VIN its file is named
     // by (none when the name gives none).
     bool inUse = false;
@@ -53,6 +52,7 @@ enum class JournalRefusal {
     SeveralCandidates,  // unattended: more than one journal may be this ECU's
     UnknownEcu,         // no identity an update may go by: blank, and no journal taken
     JournalInUse,       // a journal another running update holds may be this ECU's
+    EcuChangedSince,    // unattended: the ECU may have changed since its journal was saved
 };
 
 // What to do with the journals; the dialogs and the console only carry it out. Indexes are into
@@ -63,7 +63,7 @@ struct JournalChoice {
     std::vector<std::size_t> candidates;
     bool defaultYes = false;
     // The journals that may hold this ECU's data and are not used unless the operator says so
-    // (the ECU's own history is newer): named to the operator whatever the action.
+    // (the ECU may have changed since, EcuChangedSince): named to the operator whatever the action.
     std::vector<std::size_t> leftUnused;
     // Another ECU's journals left unused by an unattended run that programs: named.
     std::vector<std::size_t> othersUnused;
@@ -71,8 +71,11 @@ struct JournalChoice {
     bool blankWithoutJournal = false;
 };
 
-// What reads intact now and differs from the journal: the same ECU cannot have written it.
+// What reads intact now and differs from the journal (model code, variant): the same ECU cannot
+// have written it.
 bool ContradictsReading(const JournalHeader& header, const EcuReading& ecu);
+// The ECU reads the journal's VIN beside another hardware serial.
+bool SameVinOtherSerial(const JournalHeader& header, const EcuReading& ecu);
 
 // The journal's part in a run, decided once at the end of the stage-0 read, before the image
 // choice. Never by recency: a journal is used by identity alone, or by the operator's word.

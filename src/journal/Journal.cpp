@@ -8,6 +8,13 @@
 
 namespace {
 
+// A version text as a file gave it, fit to show: letters, digits and marks only.
+std::string PrintableVersion(const std::string& text) {
+    std::string out;
+    for (char c : text) out += (c >= 0x21 && c <= 0x7E) ? c : '?';
+    return out;
+}
+
 bool EndsWith(const std::string& text, std::string_view end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
@@ -79,14 +86,19 @@ bool Journal::MarkProgrammingStarted(std::string& reason) { return Mark(JournalP
 bool Journal::MarkWriteBackFinished(std::string& reason) { return Mark(JournalProgress::WriteBackFinished, reason); }
 bool Journal::MarkFinished(std::string& reason) { return Mark(JournalProgress::Finished, reason); }
 
-ReadOutcome Journal::ReadEntry(const std::string& path, JournalEntry& entry, std::string& problem, bool& ours) {
+ReadOutcome Journal::ReadEntry(const std::string& path, JournalEntry& entry, std::string& problem, bool& ours,
+                               bool* anotherVersion) {
     ours = false;
+    if (anotherVersion) *anotherVersion = false;
     std::vector<uint8_t> bytes;
     const ReadOutcome read = storage_.Read(path, kMaxJournalFileSize, bytes, problem);
     if (read != ReadOutcome::Read) return read;
     const JournalDecodeResult result = DecodeJournal(bytes, entry);
     if (result == JournalDecodeResult::Ok) return ReadOutcome::Read;
     problem = DecodeProblemText(result);
+    if (OfAnotherVersion(result) && !entry.header.writtenBy.empty())
+        problem += " (version " + PrintableVersion(entry.header.writtenBy) + ")";
+    if (anotherVersion) *anotherVersion = OfAnotherVersion(result);
     ours = result != JournalDecodeResult::NotAJournal || EndsWith(path, kSuffix);
     return ReadOutcome::Failed;
 }
@@ -101,14 +113,15 @@ std::unique_ptr<JournalFile> Journal::Load(const std::string& path, JournalProbl
     if (!FolderFitToRead(path, problem.text)) return nullptr;
     auto file = std::make_unique<JournalFile>();
     file->path = path;
-    bool ours = false;
-    const ReadOutcome read = ReadEntry(path, file->entry, problem.text, ours);
+    bool ours = false, anotherVersion = false;
+    const ReadOutcome read = ReadEntry(path, file->entry, problem.text, ours, &anotherVersion);
     if (read == ReadOutcome::Read) return file;
     problem.inUse = read == ReadOutcome::InUse;
-    // A file that is not ours stays where it is, as does one in use, one a newer version of the
-    // program wrote, and one the operator keeps outside the state folder.
-    const bool newer = problem.text == DecodeProblemText(JournalDecodeResult::NewerFormat);
-    if (std::string reason; ours && !problem.inUse && !newer && storage_.Holds(path) &&
+    // A file that is not ours stays where it is, as does one in use, one another version of the
+    // program wrote (that version can still read it), one moved aside already, and one the
+    // operator keeps outside the state folder. A run that may write nothing moves nothing.
+    if (std::string reason; ours && !problem.inUse && !anotherVersion && !writeNothing_ &&
+                            !EndsWith(path, kAsideSuffix) && storage_.Holds(path) &&
                             !storage_.MoveAside(path, kAsideSuffix, problem.keptAs, reason))
         problem.text += "; " + reason;
     return nullptr;
@@ -151,7 +164,7 @@ std::vector<std::unique_ptr<JournalFile>> Journal::FindInterrupted(std::vector<J
 
 int Journal::Supersede(const EcuIdentity& ecu, std::initializer_list<JournalProgress> which,
                        std::vector<JournalProblem>& problems) {
-    if (!ecu.Known()) return 0;
+    if (!ecu.Known() || writeNothing_) return 0;
     int count = 0;
     for (auto& file : ScanUsable(problems)) {
         JournalHeader& header = file->entry.header;

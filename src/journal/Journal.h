@@ -81,6 +81,10 @@ public:
     // A journal this run holds, or one of no running update: a later run holds its data now.
     bool MarkSuperseded(JournalFile& file, std::string& reason);
 
+    // For a run that may write nothing (a dry run): damaged journals stay where they are, and no
+    // journal is marked superseded.
+    void WriteNothing() { writeNothing_ = true; }
+
     // The VIN a journal's file is named by ("" when its name gives none): all that can be told
     // of a journal another run holds.
     static std::string VinOfFileName(const std::string& path);
@@ -92,7 +96,8 @@ private:
     bool Mark(JournalProgress progress, std::string& reason);
     // Failed with the problem's text (`ours` tells whether the file is one of ours, though
     // unusable), or InUse when a running update holds it.
-    ReadOutcome ReadEntry(const std::string& path, JournalEntry& entry, std::string& problem, bool& ours);
+    ReadOutcome ReadEntry(const std::string& path, JournalEntry& entry, std::string& problem, bool& ours,
+                          bool* anotherVersion = nullptr);
     // The usable journals, newest first; those in use are left out.
     std::vector<std::unique_ptr<JournalFile>> ScanUsable(std::vector<JournalProblem>& problems,
                                                          std::vector<std::string>* inUse = nullptr);
@@ -104,4 +109,5 @@ private:
     std::unique_ptr<JournalEntry> current_;
     std::string currentPath_;
     std::unique_ptr<StorageLock> lock_;  // on this run's journal
+    bool writeNothing_ = false;
 };

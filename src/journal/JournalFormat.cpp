@@ -5,25 +5,32 @@
 #include <string_view>
 #include <type_traits>
 
+#include "FlashUpdaterVersion.h"
 #include "ecu/SnapshotRecords.h"
 
 // Layout, all numbers little-endian:
-//   magic line, u16 format version,
+//   magic line, u16 format version, the program's version (u8 length + characters; from format 3
+//   on, and kept in this place by every later format, so that a later one can be named),
 //   u8 progress, VIN (17), hardware serial (4), i32 model code, i32 variant, i32 image index,
 //   software date, time and version (each u8 length + characters),
 //   start time in UTC (u16 year, u8 month, day, hour, minute, second),
 //   u32 snapshot layout id, u32 snapshot size + snapshot bytes, u16 mark count + one byte (0 or 1)
 //   per saved mark,
 //   u8 1 when the records read at the run's start follow (snapshot bytes and marks as above), else 0,
+//   the run's own history entry: u8 slot (0xFF: none) + 16 bytes,
+//   one byte (0 or 1) per saved mark: the records the ECU refused in the write-back,
 //   u32 CRC-32 of everything before it.
-// Format 1, written by earlier versions, has no layout id, its start time is local time, and no
-// records read at the start follow the marks.
+// Format 2 has no program version, no history entry and no records refused. Format 1, written by
+// earlier versions, has no layout id either, its start time is local time, and no records read at
+// the start follow the marks.
 
 namespace {
 
 constexpr std::string_view kMagic = "FLASH UPDATER JOURNAL\n";
-constexpr uint16_t kFormatVersion = 2;
+constexpr uint16_t kFormatVersion = kJournalFormatVersion;
 constexpr uint16_t kFirstFormatVersion = 1;
+constexpr uint16_t kVersionNamedFrom = 3;
+constexpr uint8_t kNoHistorySlot = 0xFF;
 
 static_assert(std::is_trivially_copyable_v<EcuDataSnapshot> && alignof(EcuDataSnapshot) == 1,
               "the snapshot is stored as its bytes");
@@ -117,10 +124,13 @@ std::span<const uint8_t> BytesOf(const EcuDataSnapshot& snapshot) {
     return {reinterpret_cast<const uint8_t*>(&snapshot), sizeof snapshot};
 }
 
-bool ReadBody(Reader& in, uint16_t version, JournalEntry& entry) {
+using Decoded = JournalDecodeResult;
+
+Decoded ReadBody(Reader& in, uint16_t version, JournalEntry& entry) {
     JournalHeader& out = entry.header;
     uint8_t progress = 0;
-    if (!in.U8(progress) || progress > static_cast<uint8_t>(JournalProgress::Superseded)) return false;
+    if (!in.U8(progress) || progress > static_cast<uint8_t>(JournalProgress::WriteBackIncomplete))
+        return Decoded::Malformed;
     out.progress = static_cast<JournalProgress>(progress);
     in.Bytes(out.vin);
     in.Bytes(out.hardwareSerial);
@@ -134,14 +144,18 @@ bool ReadBody(Reader& in, uint16_t version, JournalEntry& entry) {
     in.U16(t.year);
     for (uint8_t* field : {&t.month, &t.day, &t.hour, &t.minute, &t.second}) in.U8(*field);
     uint32_t layout = SnapshotLayoutId();
-    if (version != kFirstFormatVersion && !in.U32(layout)) return false;
+    if (version != kFirstFormatVersion && !in.U32(layout)) return Decoded::Malformed;
     uint32_t snapshotSize = 0;
-    if (layout != SnapshotLayoutId() || !in.U32(snapshotSize) || snapshotSize != sizeof(EcuDataSnapshot)) return false;
+    // Another layout may have the same size: its bytes are never read as this one's.
+    if (!in.U32(snapshotSize)) return Decoded::Malformed;
+    if (layout != SnapshotLayoutId() || snapshotSize != sizeof(EcuDataSnapshot)) return Decoded::OtherLayout;
     uint16_t markCount = 0;
-    if (!in.Bytes(BytesOf(entry.snapshot)) || !in.U16(markCount) || markCount != kSavedMarkCount ||
-        !ReadMarks(in, entry.savedMarks))
-        return false;
+    if (!in.Bytes(BytesOf(entry.snapshot)) || !in.U16(markCount)) return Decoded::Malformed;
+    if (markCount != kSavedMarkCount) return Decoded::OtherLayout;
+    if (!ReadMarks(in, entry.savedMarks)) return Decoded::Malformed;
     entry.hasRecordsReadAtStart = false;
+    entry.ownHistoryEntry = {};
+    entry.notWrittenBack = {};
     out.firstFormat = version == kFirstFormatVersion;
     if (version == kFirstFormatVersion) {
         // Its time was the local time of the machine that wrote it.
@@ -153,21 +167,31 @@ bool ReadBody(Reader& in, uint16_t version, JournalEntry& entry) {
         local.tm_min = t.minute;
         local.tm_sec = t.second;
         if (const std::optional<JournalTime> utc = JournalTimeFromLocal(local)) t = *utc;
-        return in.AtEnd();
+        return in.AtEnd() ? Decoded::Ok : Decoded::Malformed;
     }
     uint8_t readAtStart = 0;
-    if (!in.U8(readAtStart) || readAtStart > 1) return false;
+    if (!in.U8(readAtStart) || readAtStart > 1) return Decoded::Malformed;
     entry.hasRecordsReadAtStart = readAtStart == 1;
     if (entry.hasRecordsReadAtStart &&
         !(in.Bytes(BytesOf(entry.recordsReadAtStart)) && ReadMarks(in, entry.marksReadAtStart)))
-        return false;
-    return in.AtEnd();
+        return Decoded::Malformed;
+    if (version >= kVersionNamedFrom) {
+        uint8_t slot = 0;
+        if (!in.U8(slot) || (slot != kNoHistorySlot && slot >= kHistoryEntries)) return Decoded::Malformed;
+        entry.ownHistoryEntry.slot = slot == kNoHistorySlot ? -1 : slot;
+        if (!in.Bytes(entry.ownHistoryEntry.bytes) || !ReadMarks(in, entry.notWrittenBack)) return Decoded::Malformed;
+    }
+    if (entry.header.progress == JournalProgress::WriteBackIncomplete &&
+        std::find(entry.notWrittenBack.begin(), entry.notWrittenBack.end(), 1) == entry.notWrittenBack.end())
+        return Decoded::Malformed;
+    return in.AtEnd() ? Decoded::Ok : Decoded::Malformed;
 }
 
 }  // namespace
 
 bool NeedsRestore(const JournalHeader& header) {
     return header.progress == JournalProgress::ProgrammingStarted ||
+           header.progress == JournalProgress::WriteBackIncomplete ||
            (header.firstFormat && header.progress == JournalProgress::Saved);
 }
 
@@ -178,6 +202,7 @@ const char* ProgressName(JournalProgress progress) {
     case JournalProgress::WriteBackFinished: return "write-back finished";
     case JournalProgress::Finished: return "finished";
     case JournalProgress::Superseded: return "superseded";
+    case JournalProgress::WriteBackIncomplete: return "written back but for records the ECU refused";
     }
     return "unknown";
 }
@@ -188,10 +213,16 @@ const char* DecodeProblemText(JournalDecodeResult result) {
     case JournalDecodeResult::NotAJournal: return "not a journal of this program";
     case JournalDecodeResult::UnknownFormat: return "a journal format this program does not know";
     case JournalDecodeResult::NewerFormat: return "a journal of a newer version of this program";
+    case JournalDecodeResult::OtherLayout:
+        return "a journal of another version of this program, whose ECU records are laid out otherwise";
     case JournalDecodeResult::ChecksumMismatch: return "its checksum does not match: the file is damaged";
     case JournalDecodeResult::Malformed: return "its content is not complete or not valid";
     }
     return "";
+}
+
+bool OfAnotherVersion(JournalDecodeResult result) {
+    return result == JournalDecodeResult::NewerFormat || result == JournalDecodeResult::OtherLayout;
 }
 
 std::vector<uint8_t> EncodeJournal(const JournalEntry& entry) {
@@ -199,6 +230,7 @@ std::vector<uint8_t> EncodeJournal(const JournalEntry& entry) {
     Writer out;
     out.Bytes({reinterpret_cast<const uint8_t*>(kMagic.data()), kMagic.size()});
     out.U16(kFormatVersion);
+    out.Text(FLASH_UPDATER_VERSION);
     out.U8(static_cast<uint8_t>(header.progress));
     out.Bytes(header.vin);
     out.Bytes(header.hardwareSerial);
@@ -221,6 +253,10 @@ std::vector<uint8_t> EncodeJournal(const JournalEntry& entry) {
         out.Bytes(BytesOf(entry.recordsReadAtStart));
         WriteMarks(out, entry.marksReadAtStart);
     }
+    const OwnHistoryEntry& own = entry.ownHistoryEntry;
+    out.U8(own.slot >= 0 && own.slot < kHistoryEntries ? static_cast<uint8_t>(own.slot) : kNoHistorySlot);
+    out.Bytes(own.bytes);
+    WriteMarks(out, entry.notWrittenBack);
     out.U32(Crc32(out.Written()));
     return out.Take();
 }
@@ -231,8 +267,11 @@ JournalDecodeResult DecodeJournal(std::span<const uint8_t> bytes, JournalEntry& 
         return JournalDecodeResult::NotAJournal;
     if (bytes.size() < headerSize) return JournalDecodeResult::UnknownFormat;
     const uint16_t version = static_cast<uint16_t>(bytes[kMagic.size()] | bytes[kMagic.size() + 1] << 8);
-    if (version > kFormatVersion) return JournalDecodeResult::NewerFormat;
     if (version < kFirstFormatVersion) return JournalDecodeResult::UnknownFormat;
+    Reader named(bytes.subspan(headerSize));
+    out.header.writtenBy.clear();
+    if (version >= kVersionNamedFrom && !named.Text(out.header.writtenBy)) out.header.writtenBy.clear();
+    if (version > kFormatVersion) return JournalDecodeResult::NewerFormat;
     if (bytes.size() < headerSize + 4) return JournalDecodeResult::Malformed;
 
     const std::span<const uint8_t> covered = bytes.first(bytes.size() - 4);
@@ -241,7 +280,8 @@ JournalDecodeResult DecodeJournal(std::span<const uint8_t> bytes, JournalEntry& 
     if (Crc32(covered) != stored) return JournalDecodeResult::ChecksumMismatch;
 
     Reader body(covered.subspan(headerSize));
-    return ReadBody(body, version, out) ? JournalDecodeResult::Ok : JournalDecodeResult::Malformed;
+    if (version >= kVersionNamedFrom && !body.Text(out.header.writtenBy)) return JournalDecodeResult::Malformed;
+    return ReadBody(body, version, out);
 }
 
 uint32_t SnapshotLayoutId() {

@@ -48,9 +48,27 @@ inline constexpr const char* BlankEcuNeedsJournal =
     "This ECU's identification reads erased: an update was cut off before it was programmed again, and only "
     "that update's journal tells which firmware it needs. Run again and answer Yes when asked, or with "
     "--resume and the path of this journal: ";
-inline constexpr const char* JournalOlderThanHistory =
-    "The ECU's programming history has an entry dated after the run of this journal, so the ECU may have been "
-    "programmed since and its data may be newer than the journal's: ";
+// The ECU may have changed since its journal was saved: the operator decides.
+inline constexpr const char* EcuUpdatedSinceJournal =
+    "The ECU's programming history holds an entry of another update since the run of this journal, so its data "
+    "may be newer than the journal's: ";
+inline constexpr const char* WriteBackBeganBeforeJournal =
+    "The run of this journal had begun to write the ECU's data back: either it was cut off then, or the end of "
+    "its write-back could not be recorded and the ECU's records have been changed since. Only someone who knows "
+    "this ECU can tell which: ";
+inline constexpr const char* RecordsChangedSinceJournal =
+    "The ECU's records differ from those the run of this journal wrote back, beyond the ones the ECU refused "
+    "then: they may have been changed since: ";
+inline constexpr const char* SameVinOtherSerial =
+    "This ECU reads the journal's VIN beside another hardware serial: either the write-back of its run was cut "
+    "off after the VIN and before the serial, or this is another unit given the same VIN: ";
+inline constexpr const char* EcuMayHaveChangedSince =
+    "The ECU may have changed since its journal was saved, so the journal is not used without your word.";
+inline constexpr const char* WaysOnChanged =
+    "To write the journal's data back, run again with --resume and the journal's path; to keep the ECU's data as "
+    "it reads now, run again with --no-resume.";
+inline constexpr const char* NotProgrammedChangedSince =
+    "Not programmed - the ECU may have changed since its journal was saved";
 
 // More than one interrupted update may be this ECU's: never chosen by time.
 inline constexpr const char* SeveralInterruptedRuns =

@@ -7,7 +7,6 @@
 #include "app/Texts.h"
 #include "ecu/EcuIdentity.h"
 #include "ecu/ModelNames.h"
-#include "ecu/ProgrammingHistory.h"
 #include "ecu/VersionPolicy.h"
 #include "journal/ChooseJournal.h"
 #include "journal/Journal.h"
@@ -31,7 +30,8 @@ std::string BothIdentities(const JournalHeader& journal, const EcuIdentity& ecu)
 // Why a journal the operator named holds nothing to write back.
 const char* WhyNothingToWriteBack(JournalProgress progress) {
     switch (progress) {
-    case JournalProgress::ProgrammingStarted: return "";
+    case JournalProgress::ProgrammingStarted:
+    case JournalProgress::WriteBackIncomplete: return "";
     case JournalProgress::Saved: return Text::JournalErasedNothing;
     case JournalProgress::WriteBackFinished: return Text::JournalWrittenBack;
     case JournalProgress::Finished: return Text::JournalFinished;
@@ -52,11 +52,17 @@ std::optional<int32_t> IntactField(int32_t value) {
     return value;
 }
 
-CalendarDay LocalDayOf(const JournalTime& utc) {
-    const std::string text = JournalTimeText(utc);  // "2026-12-10 13:06:03", local time
-    CalendarDay day;
-    if (std::sscanf(text.c_str(), "%d-%d-%d", &day.year, &day.month, &day.day) != 3) return {};
-    return day;
+// Why a journal that may be this ECU's is not used without the operator's word; "" when it may be.
+const char* WhyNotUsedByItself(const JournalCandidate& journal, const EcuReading& ecu) {
+    if (SameVinOtherSerial(journal.header, ecu)) return Text::SameVinOtherSerial;
+    switch (journal.since) {
+    case EcuSinceJournal::UpdatedSince: return Text::EcuUpdatedSinceJournal;
+    case EcuSinceJournal::WriteBackBegan: return Text::WriteBackBeganBeforeJournal;
+    case EcuSinceJournal::RecordsChangedSince: return Text::RecordsChangedSinceJournal;
+    case EcuSinceJournal::AsLeft:
+    case EcuSinceJournal::HoldsJournalData: break;
+    }
+    return "";
 }
 
 }  // namespace
@@ -69,8 +75,6 @@ EcuReading CFlashDlg::ReadingForJournals() const {
         ecu.modelCode = IntactField(modelCode);
         ecu.variant = IntactField(variant);
     }
-    ecu.newestHistoryEntry = NewestHistoryDay(std::span<const uint8_t, kHistoryEntries * kHistoryEntrySize>(
-        ecuDataSnapshot.local69.data(), kHistoryEntries * kHistoryEntrySize));
     return ecu;
 }
 
@@ -113,14 +117,15 @@ bool CFlashDlg::OfferJournalRestore() {
 
     std::vector<JournalCandidate> candidates;
     candidates.reserve(files.size() + inUse.size());
+    const EcuRecordsNow recordsNow{ecuDataSnapshot, savedMarks, historyBlocksRead};
     for (const auto& file : files)
-        candidates.push_back({file->path, file->entry.header, LocalDayOf(file->entry.header.startedAt)});
+        candidates.push_back({file->path, file->entry.header, CompareWithJournal(recordsNow, file->entry)});
     for (const std::string& path : inUse) {
         auto file = std::make_unique<JournalFile>();
         file->path = path;
         const std::string vin = Journal::VinOfFileName(path);
         std::copy(vin.begin(), vin.end(), file->entry.header.vin.begin());
-        candidates.push_back({path, file->entry.header, {}, true});
+        candidates.push_back({path, file->entry.header, EcuSinceJournal::AsLeft, true});
         files.push_back(std::move(file));
     }
     const JournalChoice choice =
@@ -131,7 +136,7 @@ bool CFlashDlg::OfferJournalRestore() {
     };
     for (std::size_t i : choice.othersUnused)
         host.ShowMessageBox(Text::JournalLeftUnused + files[i]->path, "", MessageIcon::Information, MessageButtons::Ok);
-    for (std::size_t i : choice.leftUnused) say(Text::JournalOlderThanHistory + files[i]->path);
+    for (std::size_t i : choice.leftUnused) say(WhyNotUsedByItself(candidates[i], ecu) + files[i]->path);
 
     std::unique_ptr<JournalFile> chosen;
     switch (choice.action) {
@@ -146,8 +151,8 @@ bool CFlashDlg::OfferJournalRestore() {
                                          "\n\n" + Text::WriteBackQuestion
                                    : std::string(Text::InterruptedRunFound) + "\n\n" +
                                          BothIdentities(header, ecu.identity) + "\n\n" + Text::InterruptedRunQuestion;
-        if (ecu.identity.Known() && !choice.defaultYes)
-            question = std::string(Text::JournalOlderThanHistory) + file.path + "\n\n" + question;
+        if (const char* why = WhyNotUsedByItself(candidates[choice.candidates.front()], ecu); *why != '\0')
+            question = why + file.path + "\n\n" + question;
         if (host.ShowMessageBox(question, "", MessageIcon::Exclamation,
                                 choice.defaultYes ? MessageButtons::YesNoDefaultYes : MessageButtons::YesNo) ==
             MessageResult::Yes)
@@ -218,6 +223,11 @@ bool CFlashDlg::RefuseForJournal(const JournalChoice& choice, const std::vector<
         FinishWithStatus(Text::NotProgrammedJournalInUse);
         break;
     }
+    case JournalRefusal::EcuChangedSince:
+        // The reasons, journal by journal, have been said with the choice.
+        say(std::string(Text::EcuMayHaveChangedSince) + "\n\n" + Text::WaysOnChanged);
+        FinishWithStatus(Text::NotProgrammedChangedSince);
+        break;
     case JournalRefusal::UnknownEcu:
     case JournalRefusal::None:
         if (first) say(Text::BlankEcuNeedsJournal + first->path);

@@ -49,6 +49,7 @@ bool CFlashDlg::BeginJournal() {
         if (const std::optional<JournalTime> utc = JournalTimeFromLocal(now)) header.startedAt = *utc;
     entry->snapshot = ecuDataSnapshot;
     entry->savedMarks = savedMarks;
+    entry->ownHistoryEntry = ownHistoryEntry;
 
     std::string reason;
     if (journal->Begin(*entry, reason)) {

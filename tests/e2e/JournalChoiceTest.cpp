@@ -44,7 +44,7 @@ TEST_P(JournalChoice, FollowsWhoTheEcuIs) {
     interrupted.hardwareSerial = station.run.dlg().ecuDataSnapshot.ident92;
     if (c.journal == JournalOf::AnotherEcu) std::memcpy(interrupted.vin.data(), kOtherVin, 17);
     if (c.journal == JournalOf::UnknownEcu) interrupted.vin.fill(0xFF);
-    const std::string path = LeaveInterruptedJournal(station.storage, interrupted);
+    const std::string path = LeaveInterruptedJournal(station.storage, interrupted, station.run.dlg().ecuDataSnapshot);
 
     JournalSettings settings;
     settings.unattended = c.mode == Mode::Unattended || c.mode == Mode::UnattendedResume || c.mode == Mode::NoResume;

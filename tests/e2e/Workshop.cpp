@@ -24,13 +24,17 @@ JournalSettings NotResuming() {
     return settings;
 }
 
-std::string LeaveInterruptedJournal(Storage& storage, const JournalHeader& header) {
+std::string LeaveInterruptedJournal(Storage& storage, const JournalHeader& header, const EcuDataSnapshot& read) {
     auto entry = std::make_unique<JournalEntry>();
     entry->header = header;
     entry->header.modelCode = 0;
     entry->header.imageIndex = 1;
     entry->header.softwareDate = "Mar 14 2010";
     entry->header.startedAt = {2026, 12, 9, 8, 0, 0};
+    // The ECU's history as read, and records saved whole that the ECU does not hold now: data it lacks.
+    entry->snapshot = read;
+    entry->savedMarks.fill(1);
+    for (uint8_t& b : entry->snapshot.local12) b = static_cast<uint8_t>(b ^ 0x5A);
     Journal earlier(storage);  // gone, like the program that wrote it
     std::string reason;
     EXPECT_TRUE(earlier.Begin(*entry, reason)) << reason;

@@ -15,9 +15,9 @@ JournalSettings Unattended();
 JournalSettings Resuming(const std::string& journalPath);
 JournalSettings NotResuming();
 
-// The journal of a run that started programming and was cut off, for the ECU the header names;
-// its path.
-std::string LeaveInterruptedJournal(Storage& storage, const JournalHeader& header);
+// The journal of a run that started programming and was cut off, for the ECU the header names,
+// saved from what that run read (`read`, with a record the ECU no longer holds so); its path.
+std::string LeaveInterruptedJournal(Storage& storage, const JournalHeader& header, const EcuDataSnapshot& read);
 
 // One simulated ECU kept across several runs of the program, each run a program of its own
 // keeping its journals in the same folder: an update cut off, and the runs after it.

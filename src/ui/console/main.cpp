@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
 
     FolderStorage journalFolder(FolderStorage::DefaultFolder());
     Journal journal(journalFolder);
+    if (options.dryRun) journal.WriteNothing();
     // The lists: what was found on standard output, that nothing was on standard error.
     if (options.listJournals) {
         const std::vector<JournalListing> listings = journal.List();

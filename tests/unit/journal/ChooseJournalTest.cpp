@@ -18,7 +18,6 @@ using Indexes = std::vector<std::size_t>;
 
 constexpr const char* kOtherVin = "VF1AB000123456789";
 constexpr std::array<uint8_t, 4> kWipedSerial{0x11, 0x22, 0x33, 0x44};
-constexpr CalendarDay kJournalDay{2026, 12, 9};
 
 // The VIN field as the ECU gives it: erased (all 0xFF) where it holds none.
 std::array<uint8_t, 17> EcuVin(const char* text) {
@@ -29,19 +28,14 @@ std::array<uint8_t, 17> EcuVin(const char* text) {
 }
 
 // The ECUs of the table.
-EcuReading Known(const char* vin = kVin) { return {{EcuVin(vin), kSerial}, InfoBlockState::Intact, 0, 0, {}}; }
-EcuReading KnownProgrammedOn(CalendarDay day) {
-    EcuReading ecu = Known();
-    ecu.newestHistoryEntry = day;
-    return ecu;
-}
+EcuReading Known(const char* vin = kVin) { return {{EcuVin(vin), kSerial}, InfoBlockState::Intact, 0, 0}; }
 // An erase wiped the VIN and serial and left the info block erased.
-EcuReading Blank() { return {{EcuVin(nullptr), kWipedSerial}, InfoBlockState::Erased, {}, {}, {}}; }
+EcuReading Blank() { return {{EcuVin(nullptr), kWipedSerial}, InfoBlockState::Erased, {}, {}}; }
 // Cut off after the base area's info block was written again: the model reads, the VIN does not.
 EcuReading BlankOfModel(int32_t modelCode) {
-    return {{EcuVin(nullptr), kWipedSerial}, InfoBlockState::Intact, modelCode, 0, {}};
+    return {{EcuVin(nullptr), kWipedSerial}, InfoBlockState::Intact, modelCode, 0};
 }
-EcuReading Damaged() { return {{EcuVin(nullptr), kWipedSerial}, InfoBlockState::Damaged, 0, {}, {}}; }
+EcuReading Damaged() { return {{EcuVin(nullptr), kWipedSerial}, InfoBlockState::Damaged, 0, {}}; }
 
 struct J {
     const char* vin = kVin;
@@ -50,6 +44,7 @@ struct J {
     bool firstFormat = false;
     std::array<uint8_t, 4> serial = kSerial;
     bool inUse = false;  // held by another running update: only the VIN of its name is known
+    EcuSinceJournal since = EcuSinceJournal::AsLeft;
 };
 
 std::vector<JournalCandidate> Journals(std::initializer_list<J> journals) {
@@ -64,7 +59,7 @@ std::vector<JournalCandidate> Journals(std::initializer_list<J> journals) {
         c.header.modelCode = j.modelCode;
         c.header.firstFormat = j.firstFormat;
         c.inUse = j.inUse;
-        c.startedOn = kJournalDay;
+        c.since = j.since;
         out.push_back(c);
     }
     return out;
@@ -94,6 +89,8 @@ TEST(ChooseJournal, OneDecisionForEveryEcuJournalAndOption) {
     const J own{};
     const J other{.vin = kOtherVin};
     const J blankRun{.vin = nullptr, .serial = kWipedSerial};  // a run on an ECU that read blank already
+    const J updated{.since = EcuSinceJournal::UpdatedSince};
+    const J holding{.since = EcuSinceJournal::HoldsJournalData};
     const ChoiceCase rows[] = {
         // The same known ECU: asked with Yes as the default; used by --yes.
         {"own, asked", Known(), Journals({own}), kAsk, Action::Ask, Refusal::None, {0}, true},
@@ -111,9 +108,27 @@ TEST(ChooseJournal, OneDecisionForEveryEcuJournalAndOption) {
          {0}},
         {"own first format finished", Known(), Journals({{.progress = P::Finished, .firstFormat = true}}), kYes,
          Action::ProgramAsRead},
-        {"own, another serial",
+        // The VIN written back and the serial not yet, or another unit with the same VIN: asked.
+        {"own VIN, another serial, --yes",
          Known(),
          Journals({{.serial = kWipedSerial}}),
+         kYes,
+         Action::Refuse,
+         Refusal::EcuChangedSince,
+         {0},
+         false,
+         {0}},
+        {"own VIN, another serial, asked",
+         Known(),
+         Journals({{.serial = kWipedSerial}}),
+         kAsk,
+         Action::Ask,
+         Refusal::None,
+         {0},
+         false},
+        {"another VIN and serial",
+         Known(),
+         Journals({{.vin = kOtherVin, .serial = kWipedSerial}}),
          kYes,
          Action::ProgramAsRead,
          Refusal::None,
@@ -126,55 +141,82 @@ TEST(ChooseJournal, OneDecisionForEveryEcuJournalAndOption) {
         {"other, --yes", Known(), Journals({other}), kYes, Action::ProgramAsRead, Refusal::None, {}, false, {}, {0}},
         {"other and own, --yes", Known(), Journals({other, own}), kYes, Action::Use, Refusal::None, {1}},
         {"other and own, asked", Known(), Journals({other, own}), kAsk, Action::Ask, Refusal::None, {1}, true},
-        // Programmed since the journal's run (the history is newer): No by default, --yes names it.
-        {"own, history newer, asked",
-         KnownProgrammedOn({2026, 12, 10}),
-         Journals({own}),
+        // The ECU changed since the journal's run, or nobody can tell: asked with No as the
+        // default; --yes refuses and names it; --resume is the operator's word.
+        {"own, updated since, asked", Known(), Journals({updated}), kAsk, Action::Ask, Refusal::None, {0}, false},
+        {"own, updated since, --yes",
+         Known(),
+         Journals({updated}),
+         kYes,
+         Action::Refuse,
+         Refusal::EcuChangedSince,
+         {0},
+         false,
+         {0}},
+        {"own, write-back begun, --yes",
+         Known(),
+         Journals({{.since = EcuSinceJournal::WriteBackBegan}}),
+         kYes,
+         Action::Refuse,
+         Refusal::EcuChangedSince,
+         {0},
+         false,
+         {0}},
+        {"own, records changed since a write-back with refusals, --yes",
+         Known(),
+         Journals({{.progress = P::WriteBackIncomplete, .since = EcuSinceJournal::RecordsChangedSince}}),
+         kYes,
+         Action::Refuse,
+         Refusal::EcuChangedSince,
+         {0},
+         false,
+         {0}},
+        {"own, records refused in its write-back, --yes",
+         Known(),
+         Journals({{.progress = P::WriteBackIncomplete}}),
+         kYes,
+         Action::Use,
+         Refusal::None,
+         {0}},
+        {"own, updated since, --resume", Known(), Journals({updated}), kResume, Action::Use, Refusal::None, {0}},
+        {"own, the ECU holds its data", Known(), Journals({holding}), kYes, Action::ProgramAsRead},
+        {"own, the ECU holds its data, asked", Known(), Journals({holding}), kAsk, Action::ProgramAsRead},
+        {"blank, the records as the journal's",
+         Blank(),
+         Journals({holding}),
          kAsk,
          Action::Ask,
          Refusal::None,
          {0},
          false},
-        {"own, history newer, --yes",
-         KnownProgrammedOn({2026, 12, 10}),
-         Journals({own}),
+        {"updated since and fresh, --yes",
+         Known(),
+         Journals({updated, own}),
          kYes,
-         Action::ProgramAsRead,
+         Action::Use,
          Refusal::None,
-         {},
+         {1},
          false,
          {0}},
-        {"own, history the same day",
-         KnownProgrammedOn(kJournalDay),
-         Journals({own}),
+        {"blank, updated since, --yes",
+         Blank(),
+         Journals({updated}),
          kYes,
-         Action::Use,
-         Refusal::None,
-         {0}},
-        {"own, history older",
-         KnownProgrammedOn({2025, 1, 31}),
-         Journals({own}),
-         kYes,
-         Action::Use,
-         Refusal::None,
-         {0}},
-        {"own, history newer, --resume",
-         KnownProgrammedOn({2026, 12, 10}),
-         Journals({own}),
-         kResume,
-         Action::Use,
-         Refusal::None,
+         Action::Refuse,
+         Refusal::EcuChangedSince,
+         {0},
+         false,
          {0}},
         // Two of this ECU's: never by time.
         {"own twice, asked", Known(), Journals({own, own}), kAsk, Action::Pick, Refusal::None, {0, 1}},
         {"own twice, --yes", Known(), Journals({own, own}), kYes, Action::Refuse, Refusal::SeveralCandidates, {0, 1}},
-        {"own twice, one programmed over, --yes",
-         KnownProgrammedOn({2026, 12, 10}),
-         Journals({own, own}),
+        {"own twice, both updated over, --yes",
+         Known(),
+         Journals({updated, updated}),
          kYes,
-         Action::ProgramAsRead,
-         Refusal::None,
-         {},
+         Action::Refuse,
+         Refusal::EcuChangedSince,
+         {0, 1},
          false,
          {0, 1}},
         // An ECU whose VIN reads blank: any interrupted run's may be its own.
@@ -230,12 +272,12 @@ TEST(ChooseJournal, OneDecisionForEveryEcuJournalAndOption) {
          Refusal::None,
          {0}},
         {"named, another ECU", Known(), Journals({other}), kResume, Action::Refuse, Refusal::NamedOfAnotherEcu, {0}},
-        {"named, another serial",
+        {"named, own VIN, another serial",
          Known(),
          Journals({{.serial = kWipedSerial}}),
          kResume,
-         Action::Refuse,
-         Refusal::NamedOfAnotherEcu,
+         Action::Use,
+         Refusal::None,
          {0}},
         {"named, another model",
          BlankOfModel(2),
@@ -282,7 +324,14 @@ TEST(ChooseJournal, OneDecisionForEveryEcuJournalAndOption) {
          Action::Refuse,
          Refusal::JournalInUse,
          {0}},
-        {"held, a VIN-less ECU intact", BlankOfModel(0), Journals({{.inUse = true}}), kYes, Action::ProgramAsRead},
+        // An ECU whose VIN cannot be read may be any held journal's, cut off in its write-back.
+        {"held, a VIN-less ECU intact",
+         BlankOfModel(0),
+         Journals({{.inUse = true}}),
+         kYes,
+         Action::Refuse,
+         Refusal::JournalInUse,
+         {0}},
         {"held, --no-resume", Blank(), Journals({{.inUse = true}}), kNoResume, Action::Refuse, Refusal::UnknownEcu},
     };
     for (const ChoiceCase& row : rows) {
@@ -319,9 +368,11 @@ TEST(ChooseJournal, NeverAnotherEcusJournalNorOneAmongSeveral) {
         const uint32_t count = next(4);
         for (uint32_t i = 0; i < count; ++i) {
             const J j{.vin = vins[next(3)],
-                      .progress = static_cast<JournalProgress>(next(5)),
+                      .progress = static_cast<JournalProgress>(next(6)),
                       .modelCode = static_cast<int32_t>(next(3)),
-                      .firstFormat = next(4) == 0};
+                      .firstFormat = next(4) == 0,
+                      .serial = next(4) == 0 ? kWipedSerial : kSerial,
+                      .since = static_cast<EcuSinceJournal>(next(5))};
             journals.push_back(Journals({j}).front());
         }
         JournalChoiceOptions options;
@@ -331,21 +382,31 @@ TEST(ChooseJournal, NeverAnotherEcusJournalNorOneAmongSeveral) {
         if (options.resume) journals.resize(1);
         const JournalChoice choice = ChooseJournal(ecu, journals, options);
         SCOPED_TRACE("round " + std::to_string(round));
+        if (choice.action == Action::ProgramAsRead && !options.noResume && !options.resume) {
+            // Never programmed over with the records read now while a journal may hold the ECU's own.
+            for (const auto& j : journals)
+                ASSERT_FALSE(NeedsRestore(j.header) && (!ecu.identity.Known() || j.header.vin == ecu.identity.vin) &&
+                             !ContradictsReading(j.header, ecu) && j.since != EcuSinceJournal::HoldsJournalData);
+        }
         if (choice.action != Action::Use && choice.action != Action::Ask) continue;
         ASSERT_EQ(choice.candidates.size(), 1u);
         const JournalHeader& used = journals[choice.candidates[0]].header;
         ASSERT_TRUE(NeedsRestore(used));
         if (ecu.identity.Known()) {
-            ASSERT_TRUE(SameEcu(used.Identity(), ecu.identity));
+            ASSERT_EQ(used.vin, ecu.identity.vin);
         }
         ASSERT_FALSE(ContradictsReading(used, ecu));
         if (choice.action == Action::Use && !options.resume) {
             ASSERT_TRUE(ecu.identity.Known()) << "an ECU nobody can tell is used only by the operator's word";
+            ASSERT_FALSE(EcuChangedSince(journals[choice.candidates[0]].since))
+                << "an ECU that may have changed since is written back only by the operator's word";
             std::size_t needed = 0;
             for (const auto& j : journals)
                 needed += NeedsRestore(j.header) && SameEcu(j.header.Identity(), ecu.identity) &&
-                          !ContradictsReading(j.header, ecu);
+                          !ContradictsReading(j.header, ecu) && !EcuChangedSince(j.since) &&
+                          j.since != EcuSinceJournal::HoldsJournalData;
             ASSERT_EQ(needed, 1u) << "used by itself only when it is the one";
+            ASSERT_TRUE(SameEcu(used.Identity(), ecu.identity)) << "by itself only for the same VIN and serial";
         }
     }
 }

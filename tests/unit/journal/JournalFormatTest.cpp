@@ -5,6 +5,7 @@
 #include <ctime>
 #include <string>
 
+#include "FlashUpdaterVersion.h"
 #include "JournalSamples.h"
 #include "journal/JournalFormat.h"
 
@@ -17,8 +18,6 @@ JournalDecodeResult Decode(const std::vector<uint8_t>& bytes) {
     return DecodeJournal(bytes, *out);
 }
 
-constexpr std::size_t kProgressAt = kMagicSize + 2;
-
 TEST(JournalFormat, Crc32CheckValue) {
     const std::string text = "123456789";
     EXPECT_EQ(Crc32({reinterpret_cast<const uint8_t*>(text.data()), text.size()}), 0xCBF43926u);
@@ -27,6 +26,10 @@ TEST(JournalFormat, Crc32CheckValue) {
 TEST(JournalFormat, EveryFieldSurvivesTheRoundTrip) {
     for (bool readAtStart : {false, true}) {
         const auto entry = SampleEntry();
+        entry->ownHistoryEntry.slot = 4;
+        entry->ownHistoryEntry.bytes = {0x09, 0x12, 0x26, 0, 0, 0, 0, 't', 'e', 's', 't', 'e', 'r', 0, 0, 0};
+        entry->header.progress = JournalProgress::WriteBackIncomplete;
+        entry->notWrittenBack[3] = 1;
         if (readAtStart) {
             entry->hasRecordsReadAtStart = true;
             std::memset(&entry->recordsReadAtStart, 0x5A, sizeof entry->recordsReadAtStart);
@@ -52,6 +55,9 @@ TEST(JournalFormat, EveryFieldSurvivesTheRoundTrip) {
         EXPECT_EQ(std::memcmp(&out->snapshot, &entry->snapshot, sizeof entry->snapshot), 0);
         EXPECT_EQ(out->savedMarks, entry->savedMarks);
         EXPECT_EQ(out->hasRecordsReadAtStart, readAtStart);
+        EXPECT_EQ(out->ownHistoryEntry, entry->ownHistoryEntry);
+        EXPECT_EQ(out->notWrittenBack, entry->notWrittenBack);
+        EXPECT_EQ(b.writtenBy, FLASH_UPDATER_VERSION);
         if (readAtStart) {
             EXPECT_EQ(std::memcmp(&out->recordsReadAtStart, &entry->recordsReadAtStart, sizeof entry->snapshot), 0);
             EXPECT_EQ(out->marksReadAtStart, entry->marksReadAtStart);
@@ -82,6 +88,7 @@ TEST(JournalFormat, AJournalOfTheFirstFormatIsReadWithItsTimeTakenAsLocal) {
     EXPECT_EQ(std::memcmp(&out->snapshot, &SampleEntry()->snapshot, sizeof out->snapshot), 0);
     EXPECT_FALSE(out->hasRecordsReadAtStart);
     EXPECT_TRUE(out->header.firstFormat) << "its progress is not to be trusted";
+    EXPECT_EQ(out->ownHistoryEntry.slot, -1) << "it knew no entry of its own";
     ASSERT_EQ(DecodeJournal(EncodeJournal(*out), *out), JournalDecodeResult::Ok);
     EXPECT_FALSE(out->header.firstFormat);
 }
@@ -101,7 +108,7 @@ TEST(JournalFormat, DamageIsNeverTakenForAJournal) {
         EXPECT_NE(Decode({good.begin(), good.begin() + static_cast<std::ptrdiff_t>(size)}), JournalDecodeResult::Ok)
             << size;
 
-    for (std::size_t at = kProgressAt; at < good.size(); at += 97) {
+    for (std::size_t at = ProgressAt(good); at < good.size(); at += 97) {
         std::vector<uint8_t> bytes = good;
         bytes[at] ^= 0x10;
         EXPECT_EQ(Decode(bytes), JournalDecodeResult::ChecksumMismatch) << at;
@@ -120,43 +127,68 @@ TEST(JournalFormat, HeaderTellsForeignFilesAndOtherFormats) {
     EXPECT_EQ(Decode({}), JournalDecodeResult::NotAJournal);
 
     std::vector<uint8_t> newer = good;
-    newer[kMagicSize] = 3;
+    newer[kMagicSize] = kJournalFormatVersion + 1;
     Reseal(newer);
-    EXPECT_EQ(Decode(newer), JournalDecodeResult::NewerFormat);
+    auto out = std::make_unique<JournalEntry>();
+    EXPECT_EQ(DecodeJournal(newer, *out), JournalDecodeResult::NewerFormat);
+    EXPECT_EQ(out->header.writtenBy, FLASH_UPDATER_VERSION) << "a later format names its version in the same place";
+    EXPECT_EQ(Decode(SecondFormatBytes(*SampleEntry())), JournalDecodeResult::Ok);
     std::vector<uint8_t> none = good;
     none[kMagicSize] = 0;
     Reseal(none);
     EXPECT_EQ(Decode(none), JournalDecodeResult::UnknownFormat);
 }
 
-// Sealed with a correct checksum, yet not what this program writes.
+// Sealed with a correct checksum, yet not what this program writes: damaged (Malformed), or written
+// by a version whose records are laid out otherwise (OtherLayout), which stays for that version.
 TEST(JournalFormat, InvalidContentUnderAValidChecksumIsRefused) {
     const std::vector<uint8_t> good = EncodeJournal(*SampleEntry());
-    const std::size_t dateLengthAt = kProgressAt + 1 + 17 + 4 + 12;
-    const std::size_t marksAt = good.size() - 4 - 1 - kSavedMarkCount;
+    const std::size_t progressAt = ProgressAt(good);
+    const std::size_t dateLengthAt = progressAt + 1 + 17 + 4 + 12;
+    const std::size_t tailAt = good.size() - 4 - kThirdFormatTail;
+    const std::size_t marksAt = tailAt - 1 - kSavedMarkCount;
+    const std::size_t layoutAt = marksAt - 2 - sizeof(EcuDataSnapshot) - 4 - 4;
+    using R = JournalDecodeResult;
     const struct {
         const char* what;
         std::size_t at;
         uint8_t value;
+        R result;
     } edits[] = {
-        {"unknown progress", kProgressAt, 5},
-        {"text longer than its field", dateLengthAt, kMaxSoftwareText + 1},
-        {"snapshot of another size", marksAt - 2 - sizeof(EcuDataSnapshot) - 4, 0x01},
-        {"other mark count", marksAt - 2, 0x4F},
-        {"mark neither 0 nor 1", marksAt + 3, 2},
-        {"another snapshot layout", marksAt - 2 - sizeof(EcuDataSnapshot) - 4 - 4, 0x00},
-        {"records read at the start neither there nor not", good.size() - 5, 2},
+        {"unknown progress", progressAt, 6, R::Malformed},
+        {"text longer than its field", dateLengthAt, kMaxSoftwareText + 1, R::Malformed},
+        {"snapshot of another size", layoutAt + 4, 0x01, R::OtherLayout},
+        {"other mark count", marksAt - 2, 0x4F, R::OtherLayout},
+        {"mark neither 0 nor 1", marksAt + 3, 2, R::Malformed},
+        {"another snapshot layout", layoutAt, 0x00, R::OtherLayout},
+        {"records read at the start neither there nor not", tailAt - 1, 2, R::Malformed},
+        {"own history entry in no slot", tailAt, kHistoryEntries, R::Malformed},
+        {"record not written back neither 0 nor 1", good.size() - 5, 2, R::Malformed},
+        {"write-back incomplete without a record left out", progressAt,
+         static_cast<uint8_t>(JournalProgress::WriteBackIncomplete), R::Malformed},
     };
     for (const auto& edit : edits) {
         std::vector<uint8_t> bytes = good;
         bytes[edit.at] = edit.value;
         Reseal(bytes);
-        EXPECT_EQ(Decode(bytes), JournalDecodeResult::Malformed) << edit.what;
+        auto out = std::make_unique<JournalEntry>();
+        EXPECT_EQ(DecodeJournal(bytes, *out), edit.result) << edit.what;
+        if (edit.result == R::OtherLayout) {
+            EXPECT_EQ(out->header.writtenBy, FLASH_UPDATER_VERSION) << edit.what;
+        }
     }
     std::vector<uint8_t> trailing = good;
     trailing.insert(trailing.end() - 4, 0);
     Reseal(trailing);
     EXPECT_EQ(Decode(trailing), JournalDecodeResult::Malformed);
+}
+
+// The record layout is part of the format: a change of a record's place, width or blocks needs a
+// new format version, so that no version reads another's journal as its own.
+TEST(JournalFormat, TheRecordLayoutBelongsToTheFormatVersion) {
+    EXPECT_EQ(SnapshotLayoutId(), kJournalFormatLayoutId)
+        << "the snapshot's record layout changed: raise kJournalFormatVersion and set kJournalFormatLayoutId to 0x"
+        << std::hex << SnapshotLayoutId();
 }
 
 }  // namespace

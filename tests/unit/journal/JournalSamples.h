@@ -54,9 +54,27 @@ inline void Reseal(std::vector<uint8_t>& bytes) {
     for (int i = 0; i < 4; ++i) bytes[bytes.size() - 4 + i] = static_cast<uint8_t>(crc >> (8 * i));
 }
 
-// The entry as the previous version wrote it: no layout id, its time local, nothing after the marks.
-inline std::vector<uint8_t> FirstFormatBytes(const JournalEntry& entry) {
+// Where the progress byte stands: after the format version and the program's version text.
+inline std::size_t ProgressAt(const std::vector<uint8_t>& bytes) { return kMagicSize + 2 + 1 + bytes[kMagicSize + 2]; }
+
+// What the third format adds after the records read at the start: the run's own history entry
+// (slot and bytes) and the records not written back.
+inline constexpr std::size_t kThirdFormatTail = 1 + kHistoryEntrySize + kSavedMarkCount;
+
+// The entry as format 2 wrote it (no records read at the start): no program version, nothing
+// after the records-read-at-start flag.
+inline std::vector<uint8_t> SecondFormatBytes(const JournalEntry& entry) {
     std::vector<uint8_t> bytes = EncodeJournal(entry);
+    bytes.erase(bytes.end() - 4 - static_cast<long>(kThirdFormatTail), bytes.end() - 4);
+    bytes.erase(bytes.begin() + kMagicSize + 2, bytes.begin() + static_cast<long>(ProgressAt(bytes)));
+    bytes[kMagicSize] = 2;
+    Reseal(bytes);
+    return bytes;
+}
+
+// The entry as the first version wrote it: no layout id, its time local, nothing after the marks.
+inline std::vector<uint8_t> FirstFormatBytes(const JournalEntry& entry) {
+    std::vector<uint8_t> bytes = SecondFormatBytes(entry);
     const std::size_t layoutAt = bytes.size() - 4 - 1 - kSavedMarkCount - 2 - sizeof(EcuDataSnapshot) - 4 - 4;
     bytes.erase(bytes.end() - 5);  // the records-read-at-start flag
     bytes.erase(bytes.begin() + static_cast<long>(layoutAt), bytes.begin() + static_cast<long>(layoutAt) + 4);
