@@ -43,6 +43,8 @@ public:
 
     const FlashMemory& Flash() const { return flash_; }
     const RecordStore& Records() const { return records_; }
+    // For another tool at the ECU between runs of the program (see Simulator::WriteRecordByAnotherTool).
+    RecordStore& RecordsOfAnotherTool() { return records_; }
     Session CurrentSession() const { return session_; }
     bool Unlocked(int level) const { return level == 5 ? level5Unlocked_ : level7Unlocked_; }
     bool AreaErasedThisRun(FlashArea area) const { return erasedThisRun_[Index(area)]; }

@@ -416,6 +416,14 @@ void Simulator::CutLine(bool unplug) {
     Trace(unplug ? "adapter unplugged" : "line cut");
 }
 
+void Simulator::Replug() {
+    std::lock_guard lock(mutex_);
+    if (!lineCut_) return;
+    lineCut_ = unplugged_ = false;
+    adapterBaud_ = 9600;
+    Trace("line mended");
+}
+
 uint32_t Simulator::AdapterBaud() const {
     std::lock_guard lock(mutex_);
     return adapterBaud_;
@@ -440,6 +448,28 @@ std::vector<uint8_t> Simulator::FlashContents() const {
     std::lock_guard lock(mutex_);
     const auto bytes = ecu_.Flash().Bytes();
     return {bytes.begin(), bytes.end()};
+}
+
+bool Simulator::WriteRecordByAnotherTool(std::string_view name, std::span<const uint8_t> bytes) {
+    std::lock_guard lock(mutex_);
+    for (const RecordLayout& r : RecordCatalogue()) {
+        if (RecordName(r) != name) continue;
+        const std::span<uint8_t> value = ecu_.RecordsOfAnotherTool().Of(r);
+        if (value.size() != bytes.size()) return false;
+        std::copy(bytes.begin(), bytes.end(), value.begin());
+        return true;
+    }
+    return false;
+}
+
+std::vector<uint8_t> Simulator::RecordNow(std::string_view name) const {
+    std::lock_guard lock(mutex_);
+    for (const RecordLayout& r : RecordCatalogue()) {
+        if (RecordName(r) != name) continue;
+        const auto value = ecu_.Records().Of(r);
+        return {value.begin(), value.end()};
+    }
+    return {};
 }
 
 EcuReport Simulator::Report() const {

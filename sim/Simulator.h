@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Ecu.h"
@@ -47,6 +48,8 @@ public:
 
     // The operator switches the ECU off and on (what a manual reset is).
     void PowerCycle(uint64_t nowUs);
+    // The operator mends the cut line or plugs the adapter in again; the adapter starts at 9600.
+    void Replug();
     // The faults from now on, counted afresh: a test that runs the program again and again on one
     // ECU gives each run faults of its own.
     void ReplaceFaults(std::vector<FaultRule> rules);
@@ -60,6 +63,12 @@ public:
     // The ECU has answered the clear of diagnostic information after both areas were programmed.
     bool UpdateFinished() const;
     EcuReport Report() const;
+    // Another tool at the ECU between two runs of the program (a dealer's tester, another PC's
+    // programmer): the record named as the report names it ("21 1C", "21 69") takes `bytes`.
+    // False, nothing changed, when there is no such record or the size differs.
+    bool WriteRecordByAnotherTool(std::string_view name, std::span<const uint8_t> bytes);
+    // The record's value now; empty when there is no such record.
+    std::vector<uint8_t> RecordNow(std::string_view name) const;
     std::vector<uint8_t> FlashContents() const;
 
     // One line per event (requests, answers, speed changes, faults); set before the first call.

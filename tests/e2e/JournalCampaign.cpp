@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -16,6 +18,7 @@
 #include "Workshop.h"
 #include "app/GuidanceTexts.h"
 #include "app/Texts.h"
+#include "ecu/RecordTexts.h"
 #include "firmware/SplitMix64.h"
 #include "journal/JournalFormat.h"
 #include "journal/JournalTexts.h"
@@ -113,7 +116,8 @@ enum class Fault {
     ChecksumFailed,
     UnexpectedRefusal,
     DiskFull,
-    JournalLocked
+    JournalLocked,
+    StorageCut
 };
 const char* FaultName(Fault f) {
     switch (f) {
@@ -127,6 +131,7 @@ const char* FaultName(Fault f) {
     case Fault::UnexpectedRefusal: return "unexpected refusal";
     case Fault::DiskFull: return "journal write failing";
     case Fault::JournalLocked: return "journal held by another run";
+    case Fault::StorageCut: return "power cut inside a storage call";
     }
     return "";
 }
@@ -143,11 +148,17 @@ struct StationEcu {
     bool finished = false;           // its last run ended "Finished OK"
     std::vector<std::string> named;  // the journals its last run named
     std::map<std::string, std::vector<uint8_t>> originals;  // records before its first run
+    // Records another tool changed while the ECU held its data: what they must hold now.
+    std::map<std::string, std::vector<uint8_t>> edited;
+    // The history the program must keep: the ECU's own before its first run, with the entries of
+    // other tools since; the program's own entries come after these.
+    std::vector<uint8_t> history;
 };
 
 class Station {
 public:
-    explicit Station(uint64_t seed) : random_(seed), storage_(root_.File("state")) {
+    Station(uint64_t seed, bool wide)
+        : random_(seed), world_(seed ^ 0x77AD3C1D5EEDull), wide_(wide), storage_(root_.File("state")) {
         const uint32_t count = 1 + random_.Below(3);
         for (uint32_t i = 0; i < count; ++i) {
             static constexpr std::array<std::array<uint8_t, 2>, 4> kModels{{{0, 0}, {0, 1}, {1, 0}, {17, 0}}};
@@ -155,8 +166,17 @@ public:
             sim::SimOptions options = EcuOfModel(model[0], model[1]);
             options.seed = seed * 8 + i + 1;
             options.keepIdentity = random_.Chance(30);
+            const bool noVin = wide_ && world_.Chance(15);
+            if (noVin) options.vin = "";  // never given one: unknown to the program from the start
             auto ecu = std::make_unique<StationEcu>();
             ecu->shop = std::make_unique<Workshop>(options, storage_);
+            sim::Simulator& sim = ecu->shop->run.simulator;
+            if (wide_ && world_.Chance(15)) {
+                sim.WriteRecordByAnotherTool(kHistory, std::vector<uint8_t>(sim.RecordNow(kHistory).size(), 0));
+                ++outcome_.world["ECUs with an empty history"];
+            }
+            if (noVin) ++outcome_.world["ECUs without a VIN"];
+            ecu->history = sim.RecordNow(kHistory);
             ecus_.push_back(std::move(ecu));
         }
         outcome_.ecus = static_cast<int>(count);
@@ -176,13 +196,17 @@ public:
     }
 
 private:
+    static constexpr const char* kHistory = "21 69";
+
     void OneRun(std::size_t index) {
         StationEcu& ecu = *ecus_[index];
         Workshop& shop = *ecu.shop;
         ++outcome_.runs;
         const Operator who = PickOperator(ecu);
-        const Fault fault = PickFault();
+        Fault fault = PickFault();
+        if (wide_ && world_.Chance(8)) fault = Fault::StorageCut;
         ++outcome_.faults[FaultName(fault)];
+        const std::string change = wide_ ? ChangeBetweenRuns(ecu) : std::string();
 
         JournalSettings settings;
         settings.unattended = who != Operator::Truthful && who != Operator::DeclinesOwn;
@@ -219,6 +243,7 @@ private:
         default: break;
         }
         shop.run.simulator.ReplaceFaults(rules);
+        if (wide_) shop.run.simulator.Replug();  // the operator has mended the line a run cut
 
         // Another run, at another ECU of the station, holds that ECU's journal for the whole of
         // this one; or takes this ECU's journal while the operator is asked about it.
@@ -240,10 +265,24 @@ private:
         const bool neededDataBefore = ecu.needsData;
         const std::size_t firstFrame = shop.run.line.WriteCount();
         shop.StartProgram(settings);
+        const std::string clock = wide_ ? SetClock(shop) : std::string();
+        bool storageCut = false;
+        if (fault == Fault::StorageCut) {
+            // The power goes at one of the storage's flushes of this run: before it or after it.
+            power_cut_disk::ArmCut(1 + static_cast<int>(world_.Below(8)), world_.Chance(50), [&] {
+                storageCut = true;
+                shop.run.line.PowerGone();
+            });
+        }
         CFlashDlg& dlg = shop.run.dlg();
         bool cut = false;
         bool closed = false;  // ended by the front end: the operator, or the lost line
-        if (cutAfterFrames > 0 || fault == Fault::Killed || fault == Fault::PowerCut || fault == Fault::OperatorStop) {
+        if (fault == Fault::StorageCut) {
+            shop.run.RunUntil([&] { return dlg.RunEnded() || storageCut; }, kRunLimitMs);
+            power_cut_disk::Disarm();
+            cut = storageCut;
+        } else if (cutAfterFrames > 0 || fault == Fault::Killed || fault == Fault::PowerCut ||
+                   fault == Fault::OperatorStop) {
             shop.run.RunUntil(
                 [&] { return dlg.RunEnded() || shop.run.line.WriteCount() - firstFrame >= cutAfterFrames; },
                 kRunLimitMs);
@@ -267,6 +306,8 @@ private:
         std::ostringstream step;
         step << "run " << outcome_.runs << ": ECU " << index + 1 << ", " << OperatorName(who);
         if (!settings.resumeFrom.empty()) step << " " << settings.resumeFrom;
+        if (!clock.empty()) step << ", clock: " << clock;
+        if (!change.empty()) step << ", before it " << change;
         step << ", fault: " << FaultName(fault);
         if (cut) step << " after " << cutAfterFrames << " frames";
         const std::vector<std::string> texts = shop.run.StatusTexts();
@@ -281,15 +322,16 @@ private:
         outcome_.steps.push_back(step.str());
         if (!ended && !cut) return Fail("the run neither ended nor was cut off within its time");
 
-        LearnWhoTheEcuIs(ecu, dlg, Wiped(before));
+        LearnWhoTheEcuIs(ecu, dlg, LacksData(ecu, before));
         const bool killed = cut && fault != Fault::OperatorStop;
+        const bool powerCut = fault == Fault::PowerCut || fault == Fault::StorageCut;
         const EcuState state = dlg.EcuStateNow();
         const bool programmingStarted = dlg.programmingStarted != 0;
         const bool restoring = dlg.restoreSource != nullptr;
         if (killed) {
             // Gone with no close steps: its locks go with it; a power cut takes the ECU's power too.
             shop.KillProgram();
-            if (fault == Fault::PowerCut) {
+            if (powerCut) {
                 shop.run.simulator.PowerCycle(shop.run.bench.clock.NowMs() * 1000);
                 // The station loses its power too: its disk keeps what the storage made durable.
                 power_cut_disk::Cut();
@@ -316,6 +358,149 @@ private:
         CheckNamedJournals(ecu, dlg, killed);
         CheckRecoveryWords(shop, dlg, before, killed);
         CheckRecords();
+        if (wide_) CheckNextRunChoice(index);
+    }
+
+    // Another tool at an ECU that holds its data, now and then: a record edited, or a history
+    // entry of another update from a PC whose clock may be ahead. What the ECU must keep changes
+    // with it.
+    std::string ChangeBetweenRuns(StationEcu& ecu) {
+        if (ecu.needsData || !world_.Chance(12)) return {};
+        sim::Simulator& sim = ecu.shop->run.simulator;
+        if (world_.Chance(50)) {
+            static constexpr std::array<const char*, 4> kRecords{"21 1C", "21 12", "1A 40", "21 25"};
+            const char* name = kRecords[world_.Below(kRecords.size())];
+            const std::vector<uint8_t> now = sim.RecordNow(name);
+            std::vector<uint8_t> atStart = now;
+            for (const auto& record : sim.Report().changedRecords)
+                if (record.record == name) atStart = record.atStart;
+            // Every byte other than it was at the start and is now, so that a lost edit shows.
+            std::vector<uint8_t> value(now.size());
+            for (std::size_t i = 0; i < value.size(); ++i) do
+                    value[i] = static_cast<uint8_t>(world_.Next());
+                while (value[i] == now[i] || value[i] == atStart[i]);
+            if (!sim.WriteRecordByAnotherTool(name, value)) return {};
+            ecu.edited[name] = value;
+            ++outcome_.world["records edited by another tool"];
+            return std::string("another tool edited ") + name;
+        }
+        std::vector<uint8_t> history = sim.RecordNow(kHistory);
+        std::size_t slot = 0;
+        while (slot < 9 && history[slot * 16] >= 0x01 && history[slot * 16] <= 0x31) ++slot;
+        const auto bcd = [](uint32_t v) { return static_cast<uint8_t>((v / 10) << 4 | v % 10); };
+        const uint32_t year = 26 + world_.Below(5);  // its PC's clock: this year, or years ahead
+        const uint8_t entry[16] = {bcd(1 + world_.Below(28)),
+                                   bcd(1 + world_.Below(12)),
+                                   bcd(year),
+                                   '9',
+                                   '9',
+                                   '9',
+                                   'E',
+                                   'o',
+                                   't',
+                                   'h',
+                                   'e',
+                                   'r',
+                                   'p',
+                                   'c',
+                                   0,
+                                   0};
+        std::copy(std::begin(entry), std::end(entry), history.begin() + static_cast<long>(slot * 16));
+        std::fill_n(history.begin() + static_cast<long>((slot + 1) % 10 * 16), 16, uint8_t{0});
+        sim.WriteRecordByAnotherTool(kHistory, history);
+        ecu.history = history;
+        ++outcome_.world["history entries of another PC"];
+        return "another PC added a history entry dated 20" + std::to_string(year);
+    }
+
+    // The station's clock for a run: mostly a little later than the last, now and then the next
+    // days, set back, ahead, in another time zone, or just before midnight so the run crosses it.
+    // The local time runs with the run.
+    std::string SetClock(Workshop& shop) {
+        const uint32_t roll = world_.Below(100);
+        std::string what = "later the same day";
+        int64_t minutes = 7 + world_.Below(30);
+        if (roll < 12) {
+            what = "days later";
+            minutes = 24 * 60 * (1 + world_.Below(3));
+        } else if (roll < 22) {
+            what = "set back a day";
+            minutes = -24 * 60 - static_cast<int64_t>(world_.Below(120));
+        } else if (roll < 30) {
+            what = "months ahead";
+            minutes = 24 * 60 * (30 + world_.Below(400));
+        } else if (roll < 38) {
+            what = "another time zone";
+            minutes = (world_.Chance(50) ? 1 : -1) * 60 * static_cast<int64_t>(1 + world_.Below(13));
+        }
+        clockMinutes_ += minutes;
+        if (roll >= 38 && roll < 48) {
+            what = "just before midnight";
+            constexpr int64_t kDay = 24 * 60, kFirstMinute = 9 * 60;
+            clockMinutes_ = ((kFirstMinute + clockMinutes_) / kDay + 1) * kDay - kFirstMinute - 1 - world_.Below(3);
+        }
+        ++outcome_.world["clock " + what];
+        const std::tm at = StationTime();
+        shop.run.bench.clock.RunLocalTimeFrom(at);
+        char text[32];
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &at);
+        return what + " (" + text + ")";
+    }
+
+    // Minutes since 2026-12-10 00:00 as a calendar time.
+    std::tm StationTime() const {
+        using namespace std::chrono;
+        const sys_seconds at = sys_days{2026y / December / 10} + minutes{9 * 60 + clockMinutes_};
+        const sys_days day = floor<days>(at);
+        const year_month_day date{day};
+        const hh_mm_ss time{at - day};
+        return VirtualClock::CalendarTime(int(date.year()), unsigned(date.month()), unsigned(date.day()),
+                                          int(time.hours().count()), int(time.minutes().count()), 0);
+    }
+
+    // f: the run after this one, made as the console's --yes --dry-run makes it: it writes back
+    // only what an ECU lacks, and never programs an ECU that lacks its data with what it reads.
+    void CheckNextRunChoice(std::size_t index) {
+        if (!outcome_.ok) return;
+        StationEcu& ecu = *ecus_[index];
+        Workshop& shop = *ecu.shop;
+        shop.run.simulator.ReplaceFaults({});
+        shop.run.simulator.Replug();
+        const std::size_t boxesBefore = shop.run.host().MessageBoxes().size();
+        shop.StartDryRun(Unattended());
+        CFlashDlg& dlg = shop.run.dlg();
+        shop.run.RunUntil([&] { return dlg.RunEnded() || dlg.imageIndex != 0; }, kRunLimitMs);
+        // A dry run ends there, and lets go of the journal it took.
+        struct EndsThere {
+            Workshop& shop;
+            ~EndsThere() { shop.KillProgram(); }
+        } endsThere{shop};
+        const sim::EcuReport report = shop.run.simulator.Report();
+        const std::string which = "ECU " + std::to_string(index + 1);
+        const bool lacks = LacksData(ecu, report) && !ecu.released;
+        if (dlg.restoreSource) {
+            const JournalEntry& entry = dlg.restoreSource->entry;
+            if (!lacks)
+                return Fail("f: the next run would write back " + dlg.restoreSource->path + " into " + which +
+                            ", which holds its data");
+            if (ecu.reference && std::memcmp(&entry.snapshot, ecu.reference.get(), sizeof(EcuDataSnapshot)) != 0)
+                return Fail("f: the next run would write back " + dlg.restoreSource->path + " into " + which +
+                            ", a journal that does not hold its data");
+            return;
+        }
+        if (!lacks) return;
+        if (!dlg.RunEnded())
+            return Fail("f: the next run would program " + which + ", which lacks its data, with the records it reads" +
+                        JournalLines(ecu));
+        std::vector<std::string> named;
+        if (std::string resume = dlg.JournalToResume(); !resume.empty()) named.push_back(resume);
+        const auto boxes = shop.run.host().MessageBoxes();
+        for (std::size_t i = boxesBefore; i < boxes.size(); ++i)
+            for (const std::string& path : PathsIn(boxes[i].text, storage_.Folder())) named.push_back(path);
+        for (const std::string& path : named)
+            if (HoldsDataOf(ecu, path)) return;
+        Fail("f: the next run stops at " + which + ", which lacks its data, naming no journal that holds it" +
+             JournalLines(ecu));
     }
 
     // The operator answers as a person at that car would: yes to this ECU's own journal, no to
@@ -327,10 +512,20 @@ private:
         if (!paths.empty()) {
             const auto entry = JournalOnDisk(paths.back());
             own = entry && ecu.known && SameIdentity(entry->header.Identity(), ecu.identity);
+            // Someone who knows the car writes back only data it lacks, and only its own as it
+            // last held it (another tool may have changed it since).
+            if (wide_)
+                own = own && ecu.needsData &&
+                      (!ecu.reference ||
+                       std::memcmp(&entry->snapshot, ecu.reference.get(), sizeof(EcuDataSnapshot)) == 0);
         } else if (text.find(Text::JournalHeading) != std::string::npos ||
                    text.find(Text::InterruptedRunOfThisEcu) != std::string::npos) {
-            own = ecu.known && text.find(VinText(ecu.identity)) != std::string::npos &&
-                  text.find(VinText(ecu.identity)) < text.find(Text::ThisEcuHeading);
+            // The journal's identity comes first in the box: its VIN, or where it has none its serial.
+            const std::string shown = text.substr(0, text.find(Text::ThisEcuHeading));
+            own = ecu.known && (shown.find(VinText(ecu.identity)) != std::string::npos ||
+                                (!ecu.identity.Known() &&
+                                 shown.find(HardwareSerialText(ecu.identity.hardwareSerial)) != std::string::npos));
+            if (wide_) own = own && ecu.needsData;
         } else {
             return MessageResult::Yes;
         }
@@ -440,8 +635,6 @@ private:
         if (written && dlg.EcuStateNow() != EcuState::Programmed && !recovery)
             return Fail("e: the run wrote to the ECU and did not finish, but says: " + words);
         if (recovery && dlg.programmingStarted == 0) return Fail("e: recovery steps for an ECU never changed");
-        if (!written && dlg.programmingStarted == 0 && recovery)
-            return Fail("e: recovery steps though nothing was written");
     }
 
     // a, b, c over every ECU of the station.
@@ -469,46 +662,93 @@ private:
                 return Fail("b: ECU " + std::to_string(e + 1) +
                             " ended Finished OK without its records: " + RecordLines(ecu, reports[e]));
             // c: its data within reach, where the ECU no longer holds it.
-            if (Wiped(reports[e]) && (!ecu.reference || !DataInReach(ecu)))
+            if (LacksData(ecu, reports[e]) && (!ecu.reference || !DataInReach(ecu)))
                 return Fail("c: ECU " + std::to_string(e + 1) + " lacks its data and no journal holds it" +
                             JournalLines(ecu));
         }
     }
 
-    // Any number of history entries of this run's version: each run that wrote its entry before
-    // it was cut off may have left one.
+    // Finished: every record as the ECU must hold it, the repairs made, and its history kept with
+    // any number of the program's entries after it (each run that wrote its entry before it was
+    // cut off may have left one), dated by whatever clock the station had.
     bool FinishedWithItsRecords(const StationEcu& ecu, const sim::EcuReport& report) const {
-        for (int entries = 1; entries <= outcome_.runs; ++entries) {
-            ExpectedRecords expected{
-                ecu.shop->run.LocalTime(), std::vector<std::string>(entries, report.version), "tester", {}};
-            if (RecordProblems(report, expected).empty()) return true;
-        }
-        return false;
+        return !LacksData(ecu, report) && RecordLines(ecu, report).empty();
     }
 
+    // What is not as it must be, a line each.
     std::string RecordLines(const StationEcu& ecu, const sim::EcuReport& report) const {
-        ExpectedRecords expected{ecu.shop->run.LocalTime(), {report.version}, "tester", {}};
+        std::vector<std::string> leftOut{kHistory};  // compared below, entry by entry
+        for (const auto& [name, value] : ecu.edited) leftOut.push_back(name);
+        ExpectedRecords expected{{}, {}, "tester", leftOut};
         std::string lines;
         for (const std::string& problem : RecordProblems(report, expected)) lines += "\n  " + problem;
+        for (const auto& [name, value] : ecu.edited)
+            if (!HoldsEdit(report, name, value)) lines += "\n  " + name + " lost what another tool wrote";
+        if (!HistoryKept(ecu.history, ecu.shop->run.simulator.RecordNow(kHistory), report.version))
+            lines += "\n  21 69 lost an entry, or holds one that is not the program's";
         return lines;
     }
 
-    // Records the ECU no longer holds as they were: an erase left its configuration at the
-    // factory's values. The repaired records and the history change by design.
-    static bool Wiped(const sim::EcuReport& report) {
-        return std::any_of(report.changedRecords.begin(), report.changedRecords.end(), [](const auto& record) {
-            return record.record != "21 17" && record.record != "21 33" && record.record != "21 69";
-        });
+    // The history as `kept`, with 1 to `runs` entries of the program added the way it adds them:
+    // each into the first unused slot (the last when all are used), the slot after it emptied.
+    bool HistoryKept(std::vector<uint8_t> kept, const std::vector<uint8_t>& now, const std::string& version) const {
+        if (kept.size() != now.size() || kept.size() != 160) return false;
+        std::vector<bool> ours(10, false);
+        for (int entries = 1; entries <= outcome_.runs; ++entries) {
+            std::size_t slot = 0;
+            while (slot < 9 && kept[slot * 16] >= 0x01 && kept[slot * 16] <= 0x31) ++slot;
+            kept[slot * 16] = 0x01;  // used: its content is checked below
+            ours[slot] = true;
+            const std::size_t next = (slot + 1) % 10;
+            std::fill_n(kept.begin() + static_cast<long>(next * 16), 16, uint8_t{0});
+            ours[next] = false;
+            bool same = true;
+            for (std::size_t e = 0; e < 10 && same; ++e) {
+                const auto at = [&](const std::vector<uint8_t>& h) { return h.begin() + static_cast<long>(e * 16); };
+                if (!ours[e]) {
+                    same = std::equal(at(kept), at(kept) + 16, at(now));
+                    continue;
+                }
+                const std::string user(at(now) + 7, at(now) + 13);
+                same = now[e * 16] >= 0x01 && now[e * 16] <= 0x31 &&
+                       std::equal(version.begin(), version.end(), at(now) + 3) && user == "tester";
+            }
+            if (same) return true;
+        }
+        return false;
+    }
+
+    // Records the ECU no longer holds as it must: an erase left its configuration at the
+    // factory's values, or something wrote older data over it. The repaired records and the
+    // history change by design.
+    bool LacksData(const StationEcu& ecu, const sim::EcuReport& report) const {
+        for (const auto& record : report.changedRecords) {
+            if (record.record == "21 17" || record.record == "21 33" || record.record == kHistory) continue;
+            const auto edited = ecu.edited.find(record.record);
+            if (record.now != (edited == ecu.edited.end() ? record.atStart : edited->second)) return true;
+        }
+        for (const auto& [name, value] : ecu.edited)
+            if (!HoldsEdit(report, name, value)) return true;
+        return false;
+    }
+
+    // An edit always changes every byte, so a record that reads as it did at the start has lost it.
+    static bool HoldsEdit(const sim::EcuReport& report, const std::string& name, const std::vector<uint8_t>& value) {
+        return std::any_of(report.changedRecords.begin(), report.changedRecords.end(),
+                           [&](const auto& record) { return record.record == name && record.now == value; });
+    }
+
+    // The journal at `path` holds the ECU's data as a later run needs it.
+    bool HoldsDataOf(const StationEcu& ecu, const std::string& path) const {
+        const auto entry = JournalOnDisk(path);
+        return entry && ecu.reference && NeedsRestore(entry->header) &&
+               SameIdentity(entry->header.Identity(), ecu.identity) &&
+               std::memcmp(&entry->snapshot, ecu.reference.get(), sizeof(EcuDataSnapshot)) == 0;
     }
 
     bool DataInReach(const StationEcu& ecu) {
-        for (const std::string& path : storage_.List()) {
-            const auto entry = JournalOnDisk(path);
-            if (entry && NeedsRestore(entry->header) && SameIdentity(entry->header.Identity(), ecu.identity) &&
-                std::memcmp(&entry->snapshot, ecu.reference.get(), sizeof(EcuDataSnapshot)) == 0)
-                return true;
-        }
-        return false;
+        const std::vector<std::string> paths = storage_.List();
+        return std::any_of(paths.begin(), paths.end(), [&](const std::string& path) { return HoldsDataOf(ecu, path); });
     }
 
     // The folder's journals as the disk holds them, for a failure's text.
@@ -523,10 +763,14 @@ private:
             }
             lines += ProgressName(entry->header.progress);
             lines += SameIdentity(entry->header.Identity(), ecu.identity) ? ", this ECU's" : ", another ECU's";
-            if (ecu.reference)
-                lines += std::memcmp(&entry->snapshot, ecu.reference.get(), sizeof(EcuDataSnapshot)) == 0
+            if (ecu.reference) {
+                const auto* a = reinterpret_cast<const uint8_t*>(&entry->snapshot);
+                const auto* b = reinterpret_cast<const uint8_t*>(ecu.reference.get());
+                const auto differs = std::mismatch(a, a + sizeof(EcuDataSnapshot), b).first;
+                lines += differs == a + sizeof(EcuDataSnapshot)
                              ? ", its data"
-                             : ", other data";
+                             : ", other data from byte " + std::to_string(differs - a) + " of the snapshot on";
+            }
         }
         return lines;
     }
@@ -543,6 +787,9 @@ private:
     static constexpr uint64_t kRunLimitMs = 30 * 60 * 1000;
 
     SplitMix64 random_;
+    SplitMix64 world_;  // the wide world's draws, apart, so that the narrow world's seeds stay as they were
+    bool wide_;
+    int64_t clockMinutes_ = 0;  // the station's clock, in minutes from its first day's 09:00
     TemporaryFolder root_;
     StationStorage storage_;
     power_cut_disk::Watch disk_{storage_.Folder()};
@@ -557,7 +804,7 @@ private:
 
 }  // namespace
 
-CampaignOutcome RunCampaign(uint64_t seed) {
+CampaignOutcome RunCampaign(uint64_t seed, bool wide) {
     // The power cuts test nothing if the disk model keeps what was never made durable.
     static const std::string diskModelProblem = [] {
         const TemporaryFolder folder;
@@ -569,5 +816,5 @@ CampaignOutcome RunCampaign(uint64_t seed) {
         outcome.failure = "the power-cut disk model: " + diskModelProblem;
         return outcome;
     }
-    return Station(seed).Run();
+    return Station(seed, wide).Run();
 }

@@ -14,15 +14,26 @@
 //      designed repairs and the history entries;
 //   c. an ECU a run left without its data has a journal that holds it and that a later run uses;
 //   d. every journal the program names as the one to finish from is one --resume accepts;
-//   e. the recovery steps are given exactly when the run left the ECU changed.
+//   e. the recovery steps are given exactly when the run left the ECU changed;
+//   f. the next run, as the program would make it (--yes, run as a dry run), writes back a
+//      journal only into an ECU that lacks its data and only one that holds that data; and for
+//      such an ECU it either does so or stops, naming a journal that holds it: never programs
+//      with the records read.
+// The world is a workshop's: the station's clock moves (other days, across midnight, backwards,
+// ahead, other time zones), other tools change an ECU between runs (a record edited, a history
+// entry of another PC whose clock may be ahead), ECUs have no VIN or an empty history, and the
+// power may go in the middle of a storage call (before or after any of its flushes). The narrow
+// world (`wide` false) is the campaign as it was before: a clock that stands, ECUs that never
+// change, cuts only between storage calls; its seeds replay the faults it found.
 struct CampaignOutcome {
     bool ok = true;
     std::string failure;             // the rule broken and how
     std::vector<std::string> steps;  // one line per run: ECU, operator, fault, end
     int runs = 0;
     std::map<std::string, int> faults;  // runs per fault
+    std::map<std::string, int> world;   // runs per clock, and changes per kind
     int finishedEcus = 0, ecus = 0;
 };
 
 // One seed's sequence; the same seed gives the same runs.
-CampaignOutcome RunCampaign(uint64_t seed);
+CampaignOutcome RunCampaign(uint64_t seed, bool wide = true);

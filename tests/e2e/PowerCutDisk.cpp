@@ -6,10 +6,12 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -41,6 +43,12 @@ struct Model {
     std::map<Key, uint64_t> files;  // the files on the disk now, of the watched folders
     std::map<uint64_t, Bytes> durableContent;
     uint64_t nextFile = 1;
+    // An armed cut: the flushes left until it, whether it falls after its flush, and whether the
+    // power is gone (every flush fails).
+    int flushesLeft = 0;
+    bool cutAfter = false;
+    bool powerGone = false;
+    std::function<void()> onCut;
 };
 
 Model& TheModel() {
@@ -49,6 +57,42 @@ Model& TheModel() {
 }
 
 Key KeyOf(const struct stat& info) { return {info.st_dev, info.st_ino}; }
+void Synced(int fd);
+
+// Before a flush: false when the power is gone already, or goes now before it.
+bool FlushGoesAhead(std::function<void()>& told) {
+    Model& model = TheModel();
+    const std::lock_guard hold(model.mutex);
+    if (model.powerGone) return false;
+    if (model.flushesLeft == 0 || --model.flushesLeft > 0 || model.cutAfter) return true;
+    model.powerGone = true;
+    told = std::move(model.onCut);
+    return false;
+}
+
+// After a flush that went ahead: the power goes now when the cut falls after it.
+void AfterFlush(std::function<void()>& told) {
+    Model& model = TheModel();
+    const std::lock_guard hold(model.mutex);
+    if (model.flushesLeft != 0 || !model.cutAfter || !model.onCut) return;
+    model.powerGone = true;
+    told = std::move(model.onCut);
+}
+
+// A flush: the system's, unless the power is gone.
+int Flush(int (*real)(int), int fd) {
+    std::function<void()> told;
+    if (!FlushGoesAhead(told)) {
+        if (told) told();
+        errno = EIO;
+        return -1;
+    }
+    const int result = real(fd);
+    if (result == 0) Synced(fd);
+    AfterFlush(told);
+    if (told) told();
+    return result;
+}
 
 std::optional<Key> FolderKey(const std::string& path) {
     struct stat info {};
@@ -191,9 +235,29 @@ Watch::~Watch() {
     }
 }
 
+void ArmCut(int n, bool after, std::function<void()> onCut) {
+    Model& model = TheModel();
+    const std::lock_guard hold(model.mutex);
+    model.flushesLeft = std::max(n, 1);
+    model.cutAfter = after;
+    model.powerGone = false;
+    model.onCut = std::move(onCut);
+}
+
+void Disarm() {
+    Model& model = TheModel();
+    const std::lock_guard hold(model.mutex);
+    model.flushesLeft = 0;
+    model.powerGone = false;
+    model.onCut = nullptr;
+}
+
 void Cut() {
     Model& model = TheModel();
     const std::lock_guard hold(model.mutex);
+    model.flushesLeft = 0;
+    model.powerGone = false;
+    model.onCut = nullptr;
     // The files on the disk after the cut are new ones; the durable content goes with the model's
     // numbers, which stay.
     model.files.clear();
@@ -282,16 +346,12 @@ std::string SelfCheck(const std::string& folder) {
 // system's, with the model told what they did.
 extern "C" int fsync(int fd) {
     static const auto real = power_cut_disk::Real<int (*)(int)>("fsync");
-    const int result = real(fd);
-    if (result == 0) power_cut_disk::Synced(fd);
-    return result;
+    return power_cut_disk::Flush(real, fd);
 }
 
 extern "C" int fdatasync(int fd) {
     static const auto real = power_cut_disk::Real<int (*)(int)>("fdatasync");
-    const int result = real(fd);
-    if (result == 0) power_cut_disk::Synced(fd);
-    return result;
+    return power_cut_disk::Flush(real, fd);
 }
 
 extern "C" int mkostemp(char* name, int flags) {

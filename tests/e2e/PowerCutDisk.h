@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 // The disk under the journal folders of this program as a power cut leaves it. This program
@@ -20,6 +21,14 @@ public:
 private:
     std::string folder_;
 };
+
+// The power goes in the middle of whatever the program does: at the `n`-th flush (fsync or
+// fdatasync) from now on, before it (what it would have made durable is not) or just after it.
+// From that moment every flush fails (EIO) and nothing more becomes durable, as if the program
+// had stopped there; `onCut` is told at that moment, on the flushing thread. Cut() then leaves the
+// disk as the power left it. Disarm() (and Cut()) take it back.
+void ArmCut(int n, bool after, std::function<void()> onCut);
+void Disarm();
 
 // The power goes: every watched folder holds again only what was durable. Its files must no longer
 // be written by anyone (the programs using them are gone).

@@ -5,6 +5,7 @@ SimulatedLine::SimulatedLine(sim::Simulator& simulator, std::function<uint64_t()
 
 bool SimulatedLine::Open(int32_t portNumber) {
     std::lock_guard lock(mutex_);
+    powerGone_ = false;  // a program opening the port runs on a PC with power
     if (open_) return false;
     open_ = portNumber;
     baud_ = 9600;
@@ -26,10 +27,16 @@ bool SimulatedLine::SetBaudRate(uint32_t baud) {
 bool SimulatedLine::Write(const uint8_t* data, size_t count) {
     std::lock_guard lock(mutex_);
     if (!open_) return false;
+    if (powerGone_) return true;
     const uint64_t now = nowMs_();
     writes_.push_back({now, baud_, std::vector<uint8_t>(data, data + count)});
     if (adapterPorts_.count(*open_)) simulator_.Receive({data, count}, baud_, now * 1000);
     return true;
+}
+
+void SimulatedLine::PowerGone() {
+    std::lock_guard lock(mutex_);
+    powerGone_ = true;
 }
 
 void SimulatedLine::Purge() {

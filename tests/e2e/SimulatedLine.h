@@ -36,6 +36,9 @@ public:
     void Interrupt() override {}
     void Close() override;
 
+    // The PC's power is gone: nothing written from now on reaches the line.
+    void PowerGone();
+
     // Open on the port the adapter is on: what the simulator answers reaches the program.
     bool ConnectedToAdapter() const;
     uint32_t Baud() const;
@@ -52,4 +55,5 @@ private:
     uint32_t baud_ = 9600;
     std::vector<WireFrame> writes_;
     int purges_ = 0;
+    bool powerGone_ = false;
 };

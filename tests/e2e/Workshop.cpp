@@ -67,10 +67,24 @@ void Workshop::StartProgram(JournalSettings settings) {
     started_ = true;
     journal.reset();  // the old program's journal goes with it
     journal = std::make_unique<Journal>(journals_);
+    if (dryRun_) {
+        journal->WriteNothing();
+        proceedAfterDryRun_ = run.pressProceed;
+        run.pressProceed = false;
+    } else if (proceedAfterDryRun_) {
+        run.pressProceed = *proceedAfterDryRun_;
+        proceedAfterDryRun_.reset();
+    }
     settings.journal = journal.get();
     b.dlg->journalSettings = settings;
     firstFrameOfProgram_ = run.line.Writes().size();
     run.Start();
+}
+
+void Workshop::StartDryRun(JournalSettings settings) {
+    dryRun_ = true;
+    StartProgram(std::move(settings));
+    dryRun_ = false;
 }
 
 int Workshop::ExitCode() {

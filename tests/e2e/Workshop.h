@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ public:
     // A program started on the ECU. Any program before it ended without its close steps reaching
     // the ECU (killed), and the operator switched the ECU off and on.
     void StartProgram(JournalSettings settings = {});
+    // The same, as the console's --dry-run: the run reads and decides, "Proceed ->" is never
+    // pressed, and its journal writes nothing.
+    void StartDryRun(JournalSettings settings);
     // The run's end as the console program would give it: 0 after "Finished OK", 1 otherwise.
     int ExitCode();
     std::vector<JournalListing> Journals() { return journal->List(); }
@@ -54,5 +58,7 @@ private:
     std::unique_ptr<Journal> journal;
     std::size_t firstFrameOfProgram_ = 0;
     bool started_ = false;
+    bool dryRun_ = false;
+    std::optional<bool> proceedAfterDryRun_;  // the operator's "Proceed ->" as it was before a dry run
     int programs_ = 0;
 };

@@ -17,7 +17,27 @@ bool VirtualClock::Sleep(uint32_t ms) {
 bool VirtualClock::LocalTime(std::tm& out) {
     std::lock_guard lock(mutex_);
     out = localTime_;
+    if (localTimeSetAtMs_) {
+        // Counted on the calendar alone: the local time has no zone here.
+        using namespace std::chrono;
+        const sys_days day{year_month_day{year{localTime_.tm_year + 1900}, month{unsigned(localTime_.tm_mon + 1)},
+                                          std::chrono::day{unsigned(localTime_.tm_mday)}}};
+        const sys_seconds at = day + hours{localTime_.tm_hour} + minutes{localTime_.tm_min} +
+                               seconds{localTime_.tm_sec} + seconds{(nowMs_ - *localTimeSetAtMs_) / 1000};
+        const sys_days atDay = floor<days>(at);
+        const year_month_day date{atDay};
+        const hh_mm_ss time{at - atDay};
+        out = CalendarTime(int(date.year()), unsigned(date.month()), unsigned(date.day()), int(time.hours().count()),
+                           int(time.minutes().count()), int(time.seconds().count()));
+    }
     return localTimeAvailable_;
+}
+
+void VirtualClock::RunLocalTimeFrom(const std::tm& time) {
+    std::lock_guard lock(mutex_);
+    localTime_ = time;
+    localTimeAvailable_ = true;
+    localTimeSetAtMs_ = nowMs_.load();
 }
 
 void VirtualClock::AdvanceTo(uint64_t ms) {
@@ -28,6 +48,7 @@ void VirtualClock::SetLocalTime(const std::tm& time, bool available) {
     std::lock_guard lock(mutex_);
     localTime_ = time;
     localTimeAvailable_ = available;
+    localTimeSetAtMs_.reset();
 }
 
 std::vector<uint32_t> VirtualClock::Sleeps() const {

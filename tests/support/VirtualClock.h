@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/Clock.h"
@@ -20,6 +21,9 @@ public:
     void Advance(uint64_t ms) { nowMs_ += ms; }
     void AdvanceTo(uint64_t ms);
     void SetLocalTime(const std::tm& time, bool available = true);
+    // The local time from now on runs with the virtual time, from `time` on: a run can cross
+    // midnight. (SetLocalTime stops it again.)
+    void RunLocalTimeFrom(const std::tm& time);
     // A calendar time with its weekday and day of the year filled in, as the system gives it.
     static std::tm CalendarTime(int year, unsigned month, unsigned day, int hour, int minute, int second);
     std::vector<uint32_t> Sleeps() const;
@@ -33,6 +37,7 @@ private:
     mutable std::mutex mutex_;
     std::tm localTime_{};
     bool localTimeAvailable_ = true;
+    std::optional<uint64_t> localTimeSetAtMs_;  // running: the virtual time `localTime_` was set at
     std::vector<uint32_t> sleeps_;
     std::function<void(uint64_t)> sleepHook_;
 };
