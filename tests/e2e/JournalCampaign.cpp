@@ -19,6 +19,7 @@
 #include "app/GuidanceTexts.h"
 #include "app/Texts.h"
 #include "ecu/RecordTexts.h"
+#include "ecu/SnapshotRecords.h"
 #include "firmware/SplitMix64.h"
 #include "journal/JournalFormat.h"
 #include "journal/JournalTexts.h"
@@ -153,6 +154,7 @@ struct StationEcu {
     // The history the program must keep: the ECU's own before its first run, with the entries of
     // other tools since; the program's own entries come after these.
     std::vector<uint8_t> history;
+    bool historyAfterFinish = false;  // `history` was taken after its last run had finished
 };
 
 class Station {
@@ -206,7 +208,19 @@ private:
         Fault fault = PickFault();
         if (wide_ && world_.Chance(8)) fault = Fault::StorageCut;
         ++outcome_.faults[FaultName(fault)];
-        const std::string change = wide_ ? ChangeBetweenRuns(ecu) : std::string();
+        // Another tool at one of the station's ECUs, this one or another; one that is finished is
+        // not run again, so the run after the change is made at once as a check (rule f).
+        std::string change;
+        if (wide_) {
+            const auto changed = static_cast<std::size_t>(world_.Below(static_cast<uint32_t>(ecus_.size())));
+            const std::string what = ChangeBetweenRuns(*ecus_[changed]);
+            if (!what.empty()) change = "ECU " + std::to_string(changed + 1) + ": " + what;
+            if (!what.empty() && ecus_[changed]->finished) CheckNextRunChoice(changed);
+            if (!outcome_.ok) {
+                outcome_.steps.push_back("after run " + std::to_string(outcome_.runs - 1) + ", " + change);
+                return;
+            }
+        }
 
         JournalSettings settings;
         settings.unattended = who != Operator::Truthful && who != Operator::DeclinesOwn;
@@ -248,11 +262,14 @@ private:
         // Another run, at another ECU of the station, holds that ECU's journal for the whole of
         // this one; or takes this ECU's journal while the operator is asked about it.
         if (fault == Fault::JournalLocked) {
+            const bool holdOwn = world_.Chance(40);
             const std::vector<std::string> files = storage_.List();
             for (const std::string& path : files) {
                 const auto entry = JournalOnDisk(path);
-                if (entry && NeedsRestore(entry->header) &&
-                    !(ecu.known && SameIdentity(entry->header.Identity(), ecu.identity))) {
+                // In the wide world, now and then this ECU's own: a window of its cut run still open.
+                const bool own =
+                    ecu.known && SameIdentity(entry ? entry->header.Identity() : EcuIdentity{}, ecu.identity);
+                if (entry && NeedsRestore(entry->header) && (!own || (wide_ && holdOwn))) {
                     TakeForAnotherRun(path);
                     break;
                 }
@@ -309,6 +326,7 @@ private:
         if (!clock.empty()) step << ", clock: " << clock;
         if (!change.empty()) step << ", before it " << change;
         step << ", fault: " << FaultName(fault);
+        if (!takenByAnotherRun_.empty()) step << " (" << takenByAnotherRun_.front()->path << ")";
         if (cut) step << " after " << cutAfterFrames << " frames";
         const std::vector<std::string> texts = shop.run.StatusTexts();
         step << ", ends: " << (ended ? (texts.empty() ? "" : texts.back()) : cut ? "cut off" : "still running");
@@ -409,6 +427,7 @@ private:
         std::fill_n(history.begin() + static_cast<long>((slot + 1) % 10 * 16), 16, uint8_t{0});
         sim.WriteRecordByAnotherTool(kHistory, history);
         ecu.history = history;
+        ecu.historyAfterFinish = ecu.finished;
         ++outcome_.world["history entries of another PC"];
         return "another PC added a history entry dated 20" + std::to_string(year);
     }
@@ -463,6 +482,7 @@ private:
     void CheckNextRunChoice(std::size_t index) {
         if (!outcome_.ok) return;
         StationEcu& ecu = *ecus_[index];
+        if (ecu.released) return;  // the operator gave its data up: any of its journals may be right now
         Workshop& shop = *ecu.shop;
         shop.run.simulator.ReplaceFaults({});
         shop.run.simulator.Replug();
@@ -477,29 +497,37 @@ private:
         } endsThere{shop};
         const sim::EcuReport report = shop.run.simulator.Report();
         const std::string which = "ECU " + std::to_string(index + 1);
-        const bool lacks = LacksData(ecu, report) && !ecu.released;
+        const bool lacks = LacksData(ecu, report);
         if (dlg.restoreSource) {
             const JournalEntry& entry = dlg.restoreSource->entry;
-            if (!lacks)
+            // Writing back the very records the ECU holds costs nothing; other records, its own.
+            if (!lacks && dlg.snapshotReadAtStart && !SameRecords(entry.snapshot, dlg.snapshotReadAtStart->snapshot))
                 return Fail("f: the next run would write back " + dlg.restoreSource->path + " into " + which +
-                            ", which holds its data");
-            if (ecu.reference && std::memcmp(&entry.snapshot, ecu.reference.get(), sizeof(EcuDataSnapshot)) != 0)
+                            ", which holds other data of its own");
+            if (!lacks) return;
+            if (ecu.reference && !SameRecords(entry.snapshot, *ecu.reference))
                 return Fail("f: the next run would write back " + dlg.restoreSource->path + " into " + which +
                             ", a journal that does not hold its data");
             return;
         }
         if (!lacks) return;
-        if (!dlg.RunEnded())
+        std::string said;
+        const auto boxes = shop.run.host().MessageBoxes();
+        for (std::size_t i = boxesBefore; i < boxes.size(); ++i) said += "\n  box: " + boxes[i].text.substr(0, 300);
+        if (!shop.run.StatusTexts().empty()) said += "\n  status: " + shop.run.StatusTexts().back();
+        if (!dlg.RunEnded()) {
             return Fail("f: the next run would program " + which + ", which lacks its data, with the records it reads" +
-                        JournalLines(ecu));
+                        said + JournalLines(ecu));
+        }
+        // Waiting for another run of the station to let go of a journal that may be this ECU's.
+        if (shop.run.StatusTexts().back() == Text::NotProgrammedJournalInUse) return;
         std::vector<std::string> named;
         if (std::string resume = dlg.JournalToResume(); !resume.empty()) named.push_back(resume);
-        const auto boxes = shop.run.host().MessageBoxes();
         for (std::size_t i = boxesBefore; i < boxes.size(); ++i)
             for (const std::string& path : PathsIn(boxes[i].text, storage_.Folder())) named.push_back(path);
         for (const std::string& path : named)
             if (HoldsDataOf(ecu, path)) return;
-        Fail("f: the next run stops at " + which + ", which lacks its data, naming no journal that holds it" +
+        Fail("f: the next run stops at " + which + ", which lacks its data, naming no journal that holds it" + said +
              JournalLines(ecu));
     }
 
@@ -514,10 +542,7 @@ private:
             own = entry && ecu.known && SameIdentity(entry->header.Identity(), ecu.identity);
             // Someone who knows the car writes back only data it lacks, and only its own as it
             // last held it (another tool may have changed it since).
-            if (wide_)
-                own = own && ecu.needsData &&
-                      (!ecu.reference ||
-                       std::memcmp(&entry->snapshot, ecu.reference.get(), sizeof(EcuDataSnapshot)) == 0);
+            if (wide_) own = own && ecu.needsData && (!ecu.reference || SameRecords(entry->snapshot, *ecu.reference));
         } else if (text.find(Text::JournalHeading) != std::string::npos ||
                    text.find(Text::InterruptedRunOfThisEcu) != std::string::npos) {
             // The journal's identity comes first in the box: its VIN, or where it has none its serial.
@@ -684,15 +709,18 @@ private:
         for (const std::string& problem : RecordProblems(report, expected)) lines += "\n  " + problem;
         for (const auto& [name, value] : ecu.edited)
             if (!HoldsEdit(report, name, value)) lines += "\n  " + name + " lost what another tool wrote";
-        if (!HistoryKept(ecu.history, ecu.shop->run.simulator.RecordNow(kHistory), report.version))
+        if (!HistoryKept(ecu.history, ecu.shop->run.simulator.RecordNow(kHistory), report.version,
+                         ecu.historyAfterFinish ? 0 : 1))
             lines += "\n  21 69 lost an entry, or holds one that is not the program's";
         return lines;
     }
 
-    // The history as `kept`, with 1 to `runs` entries of the program added the way it adds them:
-    // each into the first unused slot (the last when all are used), the slot after it emptied.
-    bool HistoryKept(std::vector<uint8_t> kept, const std::vector<uint8_t>& now, const std::string& version) const {
+    // The history as `kept`, with `fewest` to `runs` entries of the program added the way it adds
+    // them: each into the first unused slot (the last when all are used), the slot after it emptied.
+    bool HistoryKept(std::vector<uint8_t> kept, const std::vector<uint8_t>& now, const std::string& version,
+                     int fewest) const {
         if (kept.size() != now.size() || kept.size() != 160) return false;
+        if (fewest == 0 && kept == now) return true;
         std::vector<bool> ours(10, false);
         for (int entries = 1; entries <= outcome_.runs; ++entries) {
             std::size_t slot = 0;
@@ -738,12 +766,21 @@ private:
                            [&](const auto& record) { return record.record == name && record.now == value; });
     }
 
-    // The journal at `path` holds the ECU's data as a later run needs it.
+    // The records of two snapshots but the history, which every update adds to.
+    static bool SameRecords(const EcuDataSnapshot& a, const EcuDataSnapshot& b) {
+        for (const SnapshotRecord& record : SnapshotRecords()) {
+            if (record.markIndex < 0) continue;
+            if (std::memcmp(FieldOf(a, record), FieldOf(b, record), record.fieldSize) != 0) return false;
+        }
+        return true;
+    }
+
+    // The journal at `path` holds the ECU's data as a later run needs it: its records (the history
+    // is its own matter, rule b).
     bool HoldsDataOf(const StationEcu& ecu, const std::string& path) const {
         const auto entry = JournalOnDisk(path);
         return entry && ecu.reference && NeedsRestore(entry->header) &&
-               SameIdentity(entry->header.Identity(), ecu.identity) &&
-               std::memcmp(&entry->snapshot, ecu.reference.get(), sizeof(EcuDataSnapshot)) == 0;
+               SameIdentity(entry->header.Identity(), ecu.identity) && SameRecords(entry->snapshot, *ecu.reference);
     }
 
     bool DataInReach(const StationEcu& ecu) {
