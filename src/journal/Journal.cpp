@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr const char* kMovedAsideProblem = "moved aside as unusable";
+
 // A version text as a file gave it, fit to show: letters, digits and marks only.
 std::string PrintableVersion(const std::string& text) {
     std::string out;
@@ -212,10 +214,15 @@ std::vector<JournalListing> Journal::List() {
     std::vector<JournalListing> listings;
     const auto entry = std::make_unique<JournalEntry>();
     for (const std::string& path : storage_.List()) {
-        if (!EndsWith(path, kSuffix)) continue;
+        // A journal moved aside as unusable is listed too, with why: it is kept for support.
+        const bool movedAside = EndsWith(path, kAsideSuffix) && path.find(kSuffix) != std::string::npos;
+        if (!EndsWith(path, kSuffix) && !movedAside) continue;
         JournalListing listing{path, false, {}, {}};
         bool ours = false;
-        if (current_ && path == currentPath_) {
+        if (movedAside) {
+            ReadEntry(path, *entry, listing.problem, ours);
+            listing.problem = std::string(kMovedAsideProblem) + (listing.problem.empty() ? "" : ": " + listing.problem);
+        } else if (current_ && path == currentPath_) {
             listing.usable = true;
             listing.header = current_->header;
         } else {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "FlashUpdaterVersion.h"
 #include "JournalSamples.h"
 #include "TemporaryFolder.h"
 #include "journal/Journal.h"
@@ -228,6 +229,52 @@ TEST_F(JournalTest, DamagedJournalIsKeptAsideAndNeverUsed) {
     EXPECT_EQ(problems[0].text, "a journal of a newer version of this program");
     EXPECT_TRUE(problems[0].keptAs.empty());
     EXPECT_TRUE(std::filesystem::exists(damaged));
+}
+
+// A journal moved aside stays as it was moved: listed with why, never renamed again, even when
+// named; a dry run moves nothing; a journal of another record layout is another version's and stays.
+TEST_F(JournalTest, KeptAsideOnceListedAndLeftByADryRun) {
+    const std::string damaged = Leave("WVWZZZ1KZAW000123", {2026, 12, 9, 9, 0, 0}, JournalProgress::Saved);
+    std::string bytes = TemporaryFolder::ReadAll(damaged);
+    bytes[bytes.size() / 2] ^= 0x01;
+    TemporaryFolder::WriteAll(damaged, bytes);
+
+    Journal dryRun(storage);
+    dryRun.WriteNothing();
+    EXPECT_TRUE(dryRun.FindInterrupted(problems).empty());
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_TRUE(problems[0].keptAs.empty());
+    EXPECT_TRUE(std::filesystem::exists(damaged)) << "a dry run moves nothing";
+
+    problems.clear();
+    journal.FindInterrupted(problems);
+    ASSERT_EQ(problems.size(), 1u);
+    const std::string aside = problems[0].keptAs;
+    JournalProblem problem;
+    EXPECT_FALSE(journal.Load(aside, problem));
+    EXPECT_TRUE(problem.keptAs.empty());
+    EXPECT_TRUE(std::filesystem::exists(aside)) << "named, it is not moved again";
+
+    const auto listing = journal.List();
+    ASSERT_EQ(listing.size(), 1u);
+    EXPECT_EQ(listing[0].path, aside);
+    EXPECT_FALSE(listing[0].usable);
+    EXPECT_EQ(listing[0].problem, "moved aside as unusable: its checksum does not match: the file is damaged");
+
+    // The same journal as a version with another record layout wrote it.
+    std::vector<uint8_t> other = EncodeJournal(*SampleEntry());
+    other[other.size() - 4 - kThirdFormatTail - 1 - kSavedMarkCount - 2 - sizeof(EcuDataSnapshot) - 4 - 4] ^= 0x5A;
+    Reseal(other);
+    const std::string otherPath = storage.PathOf("20261209-090000Z-WVWZZZ1KZAW000124.journal");
+    TemporaryFolder::WriteAll(otherPath, std::string(other.begin(), other.end()));
+    problems.clear();
+    journal.FindInterrupted(problems);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].text, std::string("a journal of another version of this program, whose ECU records are laid "
+                                            "out otherwise (version ") +
+                                    FLASH_UPDATER_VERSION + ")");
+    EXPECT_TRUE(problems[0].keptAs.empty());
+    EXPECT_TRUE(std::filesystem::exists(otherPath));
 }
 
 // Named by the operator outside the state folder: reported, never renamed.
