@@ -248,6 +248,7 @@ public:
     // and says why).
     bool RecordProgrammingStart();
     void AskForProgrammingSession();
+    void TellJournalProblems(const std::vector<JournalProblem>& problems);
     // The journal this run writes back is superseded and let go: its data is safe elsewhere.
     void ReleaseRestoreSource();
     void RecordJournalProgress(JournalProgress progress);

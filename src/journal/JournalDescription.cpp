@@ -1,5 +1,7 @@
 #include "journal/JournalDescription.h"
 
+#include "journal/JournalTexts.h"
+
 #include "ecu/RecordTexts.h"
 
 namespace {
@@ -24,4 +26,10 @@ std::string JournalListingLine(const JournalListing& listing) {
     const JournalHeader& h = listing.header;
     return listing.path + "  VIN " + PrintableVin(h.vin) + "  HW serial " + HardwareSerialText(h.hardwareSerial) +
            "  run of " + JournalTimeText(h.startedAt) + "  " + ProgressName(h.progress);
+}
+
+std::string ProblemText(const JournalProblem& problem) {
+    std::string text = std::string(Text::JournalUnusable) + problem.path + "\n" + problem.text;
+    if (!problem.keptAs.empty()) text += "\n" + std::string(Text::JournalKeptAs) + problem.keptAs;
+    return text;
 }

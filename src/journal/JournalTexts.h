@@ -82,8 +82,9 @@ inline constexpr const char* NotProgrammedSeveralJournals = "Not programmed - se
 // A journal accepted that this run cannot lock for itself.
 inline constexpr const char* JournalTakenMeanwhile = "Another run has taken this journal meanwhile: ";
 inline constexpr const char* JournalCannotBeLocked = "This journal cannot be locked for the run: ";
-inline constexpr const char* FolderCannotHoldJournals =
-    "Locks do not work in this folder, so it cannot hold journals safely: ";
+inline constexpr const char* JournalMustBeWritable =
+    "A run takes a journal by locking it for writing and marks it when its data has gone back: it must be a "
+    "file this user may write, in a folder whose locks work.";
 inline constexpr const char* NotProgrammedJournalNotHeld =
     "Not programmed - the journal could not be locked for this run";
 

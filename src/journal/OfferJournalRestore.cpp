@@ -16,12 +16,6 @@
 
 namespace {
 
-std::string ProblemText(const JournalProblem& problem) {
-    std::string text = std::string(Text::JournalUnusable) + problem.path + "\n" + problem.text;
-    if (!problem.keptAs.empty()) text += "\n" + std::string(Text::JournalKeptAs) + problem.keptAs;
-    return text;
-}
-
 std::string BothIdentities(const JournalHeader& journal, const EcuIdentity& ecu) {
     return std::string(Text::JournalHeading) + "\n" + DescribeJournal(journal) + "\n\n" + Text::ThisEcuHeading + "\n" +
            DescribeIdentity(ecu);
@@ -108,8 +102,7 @@ bool CFlashDlg::OfferJournalRestore() {
     } else if (!journalSettings.noResume) {
         files = journal->FindInterrupted(problems, &inUse);
     }
-    for (const JournalProblem& problem : problems)
-        host.ShowMessageBox(ProblemText(problem), "", MessageIcon::Exclamation, MessageButtons::Ok);
+    TellJournalProblems(problems);
     if (named && files.empty()) {
         FinishWithStatus(Text::NamedJournalUnusable);
         return false;
@@ -251,8 +244,10 @@ bool CFlashDlg::TakeJournal(std::unique_ptr<JournalFile> chosen) {
         FinishWithStatus(Text::NotProgrammedJournalNotHeld);
         return false;
     case Journal::HoldOutcome::Failed:
+        // The system's reason says what failed: a file this user may not write, or a folder
+        // whose locks do not work.
         host.ShowMessageBox(std::string(Text::JournalCannotBeLocked) + chosen->path + "\n" + reason + "\n" +
-                                Text::FolderCannotHoldJournals + journalSettings.journal->Folder(),
+                                Text::JournalMustBeWritable,
                             "", MessageIcon::Exclamation, MessageButtons::Ok);
         FinishWithStatus(Text::NotProgrammedJournalNotHeld);
         return false;

@@ -4,6 +4,7 @@
 
 #include "app/CFlashDlg.h"
 #include "journal/Journal.h"
+#include "journal/JournalDescription.h"
 #include "journal/JournalTexts.h"
 #include "link/RequestTable.h"
 #include "platform/Clock.h"
@@ -57,6 +58,7 @@ bool CFlashDlg::BeginJournal() {
         // this run writes back stays needed until this run's own carries its programming mark.
         std::vector<JournalProblem> problems;
         journal->Supersede(header.Identity(), {JournalProgress::Saved}, problems);
+        TellJournalProblems(problems);
         return true;
     }
     const std::string why =
@@ -92,6 +94,12 @@ void CFlashDlg::AskForProgrammingSession() {
     MakePending(Row::StartSession85);
 }
 
+// Journals met on the way that cannot be used (damaged, moved aside): said, not passed over.
+void CFlashDlg::TellJournalProblems(const std::vector<JournalProblem>& problems) {
+    for (const JournalProblem& problem : problems)
+        platform.host.ShowMessageBox(ProblemText(problem), "", MessageIcon::Exclamation, MessageButtons::Ok);
+}
+
 void CFlashDlg::ReleaseRestoreSource() {
     Journal* journal = journalSettings.journal;
     if (!restoreSource || restoreSource->released || journal == nullptr) return;
@@ -125,6 +133,7 @@ void CFlashDlg::RecordJournalProgress(JournalProgress progress) {
         journal->Supersede(
             ecu, {JournalProgress::Saved, JournalProgress::ProgrammingStarted, JournalProgress::WriteBackFinished},
             problems);
+        TellJournalProblems(problems);
         break;
     }
     default: break;
