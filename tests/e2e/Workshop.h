@@ -33,7 +33,7 @@ public:
     // A program started on the ECU. Any program before it ended without its close steps reaching
     // the ECU (killed), and the operator switched the ECU off and on.
     void StartProgram(JournalSettings settings = {});
-    // The run's end as the console program would give it: 0 after "Finished OK", 1 otherwise.
+    // The run's exit code as the console program gives it (RunExitCode); 1 while it has not ended.
     int ExitCode();
     std::vector<JournalListing> Journals() { return journal->List(); }
     // The path of the journal of the program's run.
