@@ -69,6 +69,14 @@ TEST(FinishedWithReservations, ChecksumsTheEcuWillNotReportLeaveBothAreasUnverif
     EXPECT_EQ(described.upperVerified, false);
     EXPECT_FALSE(described.baseChecksum);
     EXPECT_FALSE(described.resumeCommand);
+
+    // A window's timer tells it once, in a box of its own.
+    for (int tick = 0; tick < 2; ++tick) station.run.dlg().TellRunEnd();
+    const auto boxes = station.run.host().MessageBoxes();
+    const auto told = std::count_if(boxes.begin(), boxes.end(), [](const auto& box) {
+        return box.caption == Text::ReservationsCaption && Says(box.text, Text::UpperNotVerified);
+    });
+    EXPECT_EQ(told, 1);
 }
 
 // The ECU holds its data and this update; only the journal lags: it is named, and it still says

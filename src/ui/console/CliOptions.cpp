@@ -134,8 +134,8 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, CliOption
     app.formatter(std::make_shared<HelpFormatter>());
     app.footer(
         WrapText("Exit codes:\n"
-                 "  0  Finished OK (with --dry-run: this ECU would be updated); --help, --version and the "
-                 "lists\n"
+                 "  0  Finished OK, nothing more to tell (with --dry-run: this ECU would be updated); "
+                 "--help, --version and the lists\n"
                  "  1  any other end: the last line says why, and the ECU was not changed\n"
                  "  2  bad usage\n"
                  "  3  the run changed the ECU and left it without a working program: the last lines name "

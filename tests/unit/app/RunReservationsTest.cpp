@@ -57,7 +57,10 @@ TEST(RunReservations, EachIsNamedInTheClosingWords) {
          "",
          false,
          std::string(Text::RecordsRefused) + "21 1C.\n" + Text::RecordsNotKept},
-        {"mark failed", {Check::Verified, Check::Verified, failed, {}}, "", false,
+        {"mark failed",
+         {Check::Verified, Check::Verified, failed, {}},
+         "",
+         false,
          markLine + "\n" + Text::EcuHoldsItsData},
         // The ECU lacks a record: it does not hold its data, and the records' lines say where it is.
         {"mark failed and records left out",
