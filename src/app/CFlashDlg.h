@@ -12,6 +12,7 @@
 
 #include "app/CTqBusyProgressCtrl.h"
 #include "app/RecoveryText.h"
+#include "app/RunReservations.h"
 #include "ecu/EcuDataSnapshot.h"
 #include "ecu/EcuIdentification.h"
 #include "ecu/ProgrammingHistory.h"
@@ -94,6 +95,10 @@ struct PlatformServices {
 //   recoveryTold .............. W/R: UI (the windows' close steps, timer and session end);
 //                             taken by exchange, so that one box tells it              atomic
 //   reportedBase/UpperChecksum  W: RX (checksum reply)        R: front ends            atomic
+//   reservations .............. W: RX (checksum replies and refusals, the write-back's refusals,
+//                             the journal's marks)   R: front ends and UI once the run has ended
+//                             (RunEnded), or once finishedOk is seen set: FinishWithStatus sets
+//                             those atomics after the last write, so the reads come after it
 //   requestTable .............. W: UI (InitSessionData; SendRequest completes the variable bytes)
 //                             R: RX reads only the fixed bytes, set before RX exists
 //   scheduler ................. W/R: UI and RX (ResetSession, handlers' pending flags, the
@@ -224,6 +229,10 @@ public:
     void OnHistoryWriteReply();
     void EndHistoryWrite();
     void OnChecksumReply(const Response& response);
+    // An area's checksum the ECU will not report: the run goes on as after a matching reply, the
+    // area noted as not verified.
+    void PassOverChecksum(int row);
+    void GoOnAfterBaseChecksum(std::string_view why);
 
     // ---- Debug information file (log/) ----
     // Fills the report from the dialog's state and the local time, after the given header line.
@@ -252,6 +261,8 @@ public:
     // The journal this run writes back is superseded and let go: its data is safe elsewhere.
     void ReleaseRestoreSource();
     void RecordJournalProgress(JournalProgress progress);
+    // A mark that did not reach the disk is kept for the run's end; one that did clears it.
+    void NoteJournalMark(JournalProgress mark, bool written, const std::string& reason);
 
     // ---- The operator stops a run, and what a run's end says (app/) ----
     // Any thread: from the programming mark (the programming session asked for) to the run's
@@ -262,7 +273,8 @@ public:
     // This run's journal file; empty when the run keeps none.
     std::string JournalPath() const;
     // The journal that holds the data this ECU lacks, for --resume: this run's own once its
-    // programming mark is on disk, else the journal this run was writing back; empty when none.
+    // programming mark is on disk, else the journal this run was writing back; empty when none,
+    // and after "Finished OK" but for records the ECU refused to take back.
     std::string JournalToResume() const;
     // What the operator is to do after a run stopped while the ECU was being changed.
     std::string RecoveryText() const;
@@ -271,14 +283,15 @@ public:
     std::string ResumeSteps(bool window) const;
     // This run's journal says its data has been written back to the ECU.
     bool DataWrittenBack() const;
-    // The words after a run's final text, for any end but "Finished OK": the recovery steps when
-    // the ECU was left without a program, else that nothing was changed (and the journal the ECU
-    // still needs, when this run was writing one back). Empty when nothing needs saying. A
-    // window's words also say that the window offers the journal at its next start.
+    // The words after a run's final text: after "Finished OK" its reservations; else the recovery
+    // steps when the ECU was left without a program, else that nothing was changed (and the
+    // journal the ECU still needs, when this run was writing one back). Empty when nothing needs
+    // saying. A window's words also say that the window offers the journal at its next start.
     std::string ClosingWords(bool window) const;
     // A window's timer: once a run has ended leaving the ECU without a program, the box that
-    // says how to recover (once per run).
-    void TellEcuLeftUnprogrammed();
+    // says how to recover; once it has finished with reservations, the box that names them (once
+    // per run).
+    void TellRunEnd();
     void ShowRecoveryBox();
     // The operator closes the window: while the ECU is being changed, asks first. True to close.
     bool ConfirmClose();
@@ -354,6 +367,8 @@ public:
     // The checksums the ECU reported for its areas; -1 until one came.
     std::atomic<int32_t> reportedBaseChecksum{-1};
     std::atomic<int32_t> reportedUpperChecksum{-1};
+    // What a run that finishes OK must still tell.
+    RunReservations reservations;
 
     // Request table copy
     RequestRows requestTable{};

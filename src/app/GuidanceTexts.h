@@ -26,6 +26,21 @@ inline constexpr const char* ChangedNothing = "Nothing on the ECU was changed: t
 inline constexpr const char* ChangedNothingStillBlank =
     "Nothing on the ECU was changed by this run; the ECU still lacks the data of the interrupted update.";
 
+// After "Finished OK": what the run could not do, and what is to be done about it.
+inline constexpr const char* ReservationsCaption = "Finished OK, with reservations";
+inline constexpr const char* BaseNotVerified = "The base area was not verified: the ECU did not report its checksum.";
+inline constexpr const char* UpperNotVerified = "The upper area was not verified: the ECU did not report its checksum.";
+inline constexpr const char* RecordsRefused = "The ECU refused to take back these records: ";
+inline constexpr const char* RecordsKeptIn = "They are kept in the journal: ";
+inline constexpr const char* RecordsWriteAgainWith = "; run `";
+inline constexpr const char* RecordsWriteAgainEnd = "` to write them again.";
+inline constexpr const char* RecordsOfferedAtNextStart = "Flash Updater offers them again at its next start.";
+inline constexpr const char* RecordsNotKept = "This run kept no journal: they cannot be written again.";
+inline constexpr const char* JournalNotMarked = "The journal could not be marked (";
+inline constexpr const char* JournalStillSays = " still says '";
+inline constexpr const char* EcuHoldsItsData =
+    "The ECU holds its data; a later run asks before it writes that journal's data back.";
+
 inline constexpr const char* CloseWhileChangingCaption = "Stop programming?";
 inline constexpr const char* CloseWhileChanging =
     "The ECU is being programmed. Closing now stops the update and leaves the ECU without a working program.";

@@ -81,7 +81,8 @@ std::string CFlashDlg::JournalPath() const {
 }
 
 std::string CFlashDlg::JournalToResume() const {
-    if (finishedOk != 0) return {};
+    // finishedOk first: set after the reservations' last write (see the thread map).
+    if (finishedOk != 0 && !reservations.RecordsLeftOut()) return {};
     // Once programming has started, this run's own journal holds the ECU's data (its programming
     // mark is on disk); a run that keeps none leaves it where it was read from.
     if (programmingStarted != 0) {
@@ -108,7 +109,9 @@ std::string CFlashDlg::RecoveryText() const { return std::string(Text::EcuNotPro
 
 std::string CFlashDlg::ClosingWords(bool window) const {
     switch (EcuStateNow()) {
-    case EcuState::Programmed: return {};
+    case EcuState::Programmed:
+        return ReservationWords(reservations, JournalToResume(), window,
+                                window ? std::string_view(consoleProgram) : std::string_view(Text::ConsoleProgram));
     case EcuState::Unprogrammed: return std::string(Text::EcuNotProgrammed) + "\n" + ResumeSteps(window);
     case EcuState::Untouched: break;
     }
@@ -116,8 +119,17 @@ std::string CFlashDlg::ClosingWords(bool window) const {
     return sessionStage != Stage::Identification ? Text::ChangedNothing : "";
 }
 
-void CFlashDlg::TellEcuLeftUnprogrammed() {
-    if (RunEnded() && EcuStateNow() == EcuState::Unprogrammed) ShowRecoveryBox();
+void CFlashDlg::TellRunEnd() {
+    if (!RunEnded()) return;
+    switch (EcuStateNow()) {
+    case EcuState::Unprogrammed: ShowRecoveryBox(); break;
+    case EcuState::Programmed:
+        if (!reservations.Any() || recoveryTold.exchange(true)) break;
+        platform.host.ShowMessageBox(std::string(Text::FinishedOk) + "\n\n" + ClosingWords(true),
+                                     Text::ReservationsCaption, MessageIcon::Exclamation, MessageButtons::Ok);
+        break;
+    case EcuState::Untouched: break;
+    }
 }
 
 // Once per run: a box of a lost line or of the session's end may have told it already, while

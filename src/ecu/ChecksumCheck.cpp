@@ -18,12 +18,8 @@ void CFlashDlg::OnChecksumReply(const Response& response) {
     if (stage == Stage::BaseProgramming || stage == Stage::BaseVerification) {
         Withdraw(Row::BaseChecksum);
         if (matches(expected.base)) {
-            if (stage == Stage::BaseProgramming) {
-                MakePending(Row::Routine10);
-            } else {
-                SetSessionStage(Stage::Restore, "the base checksum matched");
-                MakePending(Row::Routine0D);
-            }
+            reservations.base = RunReservations::Check::Verified;
+            GoOnAfterBaseChecksum("the base checksum matched");
             return;
         }
         if (++baseChecksumFailures >= 3) {
@@ -39,6 +35,7 @@ void CFlashDlg::OnChecksumReply(const Response& response) {
     } else if (stage == Stage::UpperProgramming) {
         Withdraw(Row::UpperChecksum);
         if (matches(expected.upper)) {
+            reservations.upper = RunReservations::Check::Verified;
             MakePending(Row::WriteMemory);  // tagIndex stands at the end tag
             return;
         }
@@ -49,4 +46,27 @@ void CFlashDlg::OnChecksumReply(const Response& response) {
             MakePending(Row::WriteMemory);
         }
     }
+}
+
+// Stage 1 checks the base before its reset; stage 2 after it, at the high speed the restore and
+// the upper area keep.
+void CFlashDlg::GoOnAfterBaseChecksum(std::string_view why) {
+    if (sessionStage == Stage::BaseProgramming) {
+        MakePending(Row::Routine10);
+        return;
+    }
+    SetSessionStage(Stage::Restore, why);
+    MakePending(Row::Routine0D);
+}
+
+// An ECU without the checksum read is allowed: the area's check is passed over, not failed.
+void CFlashDlg::PassOverChecksum(int row) {
+    Withdraw(row);
+    if (row == Row::BaseChecksum) {
+        reservations.base = RunReservations::Check::NotVerified;
+        GoOnAfterBaseChecksum("the ECU did not report the base checksum");
+        return;
+    }
+    reservations.upper = RunReservations::Check::NotVerified;
+    MakePending(Row::WriteMemory);  // tagIndex stands at the end tag
 }

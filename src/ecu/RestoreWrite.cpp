@@ -16,7 +16,9 @@ void CFlashDlg::ScheduleNextRestoreWrite() {
         MakePending(row);
         return;
     }
-    RecordJournalProgress(JournalProgress::WriteBackFinished);
+    // Records the ECU refused stay in the journal for a later run to write again.
+    RecordJournalProgress(reservations.RecordsLeftOut() ? JournalProgress::WriteBackIncomplete
+                                                        : JournalProgress::WriteBackFinished);
     MakePending(Row::Routine09);
     SetSessionStage(Stage::UpperProgramming, "the write-back has ended");
 }
@@ -25,9 +27,12 @@ void CFlashDlg::SkipRestoreWrite() {
     for (int row = Row::FirstWrite; row <= Row::LastWrite; ++row) {
         if (row == Row::WriteHistory || !IsPending(row)) continue;
         Withdraw(row);
+        // The ECU lacks it now: kept for the journal's mark and the run's end.
+        const SnapshotRecord* left = RecordForWriteRow(row);
+        if (left != nullptr && left->markIndex >= 0)
+            reservations.notWrittenBack[static_cast<size_t>(left->markIndex)] = 1;
         // A block record left in the middle must not leave the next one starting mid-way.
-        if (const SnapshotRecord* record = RecordForWriteRow(row); record != nullptr && record->blockCount != 0)
-            blockIndex = 0;
+        if (left != nullptr && left->blockCount != 0) blockIndex = 0;
         return;
     }
 }

@@ -86,6 +86,14 @@ bool Journal::Mark(JournalProgress progress, std::string& reason) {
 
 bool Journal::MarkProgrammingStarted(std::string& reason) { return Mark(JournalProgress::ProgrammingStarted, reason); }
 bool Journal::MarkWriteBackFinished(std::string& reason) { return Mark(JournalProgress::WriteBackFinished, reason); }
+bool Journal::MarkWriteBackIncomplete(const std::array<int32_t, kSavedMarkCount>& notWrittenBack, std::string& reason) {
+    if (!current_) return true;
+    const auto before = current_->notWrittenBack;
+    current_->notWrittenBack = notWrittenBack;
+    if (Mark(JournalProgress::WriteBackIncomplete, reason)) return true;
+    current_->notWrittenBack = before;
+    return false;
+}
 bool Journal::MarkFinished(std::string& reason) { return Mark(JournalProgress::Finished, reason); }
 
 ReadOutcome Journal::ReadEntry(const std::string& path, JournalEntry& entry, std::string& problem, bool& ours,

@@ -48,6 +48,9 @@ public:
     bool Begin(const JournalEntry& entry, std::string& reason);
     bool MarkProgrammingStarted(std::string& reason);
     bool MarkWriteBackFinished(std::string& reason);
+    // The write-back ended but for the records (by saved mark) the ECU refused: the journal still
+    // holds data the ECU lacks.
+    bool MarkWriteBackIncomplete(const std::array<int32_t, kSavedMarkCount>& notWrittenBack, std::string& reason);
     bool MarkFinished(std::string& reason);
     bool Active() const { return current_ != nullptr; }
     // This run's journal; null when it has none.

@@ -110,32 +110,52 @@ void CFlashDlg::ReleaseRestoreSource() {
 }
 
 // Failures here cost no data: a mark that did not reach the disk leaves the journal looking less
-// far on, so a later run at most offers data the ECU already holds.
+// far on, so a later run at most offers data the ECU already holds. The run's end says so.
 void CFlashDlg::RecordJournalProgress(JournalProgress progress) {
     Journal* journal = journalSettings.journal;
     if (journal == nullptr) return;
     std::string reason;
     switch (progress) {
     case JournalProgress::WriteBackFinished:
-        if (journal->Active()) journal->MarkWriteBackFinished(reason);
+        if (journal->Active()) NoteJournalMark(progress, journal->MarkWriteBackFinished(reason), reason);
+        break;
+    case JournalProgress::WriteBackIncomplete:
+        if (journal->Active())
+            NoteJournalMark(progress, journal->MarkWriteBackIncomplete(reservations.notWrittenBack, reason), reason);
         break;
     case JournalProgress::Finished: {
+        // A journal of records the ECU refused stays as it is, for a later run to write them again.
+        const bool recordsLeftOut = reservations.RecordsLeftOut();
+        if (journal->Active() && !recordsLeftOut) NoteJournalMark(progress, journal->MarkFinished(reason), reason);
         // The ECU holds its records and this update: no earlier journal of it is needed again,
-        // with or without a journal of this run.
-        if (journal->Active()) journal->MarkFinished(reason);
-        ReleaseRestoreSource();
+        // with or without a journal of this run; but for the records left out, which only the
+        // journal this run was writing back holds when this run keeps none.
+        if (journal->Active() || !recordsLeftOut) ReleaseRestoreSource();
         const JournalHeader* header = journal->Active() ? &journal->Current()->header
                                       : restoreSource   ? &restoreSource->entry.header
                                                         : nullptr;
         const EcuIdentity ecu =
             header ? header->Identity() : EcuIdentity{ecuDataSnapshot.ident90, ecuDataSnapshot.ident92};
         std::vector<JournalProblem> problems;
-        journal->Supersede(
-            ecu, {JournalProgress::Saved, JournalProgress::ProgrammingStarted, JournalProgress::WriteBackFinished},
-            problems);
+        if (recordsLeftOut)  // the ECU lacks data an earlier journal may hold too
+            journal->Supersede(ecu, {JournalProgress::Saved, JournalProgress::WriteBackFinished}, problems);
+        else
+            journal->Supersede(
+                ecu, {JournalProgress::Saved, JournalProgress::ProgrammingStarted, JournalProgress::WriteBackFinished},
+                problems);
         TellJournalProblems(problems);
         break;
     }
     default: break;
     }
+}
+
+void CFlashDlg::NoteJournalMark(JournalProgress mark, bool written, const std::string& reason) {
+    if (written) {
+        reservations.journalMark.reset();
+        return;
+    }
+    const Journal* journal = journalSettings.journal;
+    reservations.journalMark =
+        RunReservations::MarkFailure{mark, journal->Current()->header.progress, reason, journal->CurrentPath()};
 }

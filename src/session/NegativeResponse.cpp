@@ -109,8 +109,8 @@ void CFlashDlg::CarryOutRefusal(const RefusalDecision& decision, int row, const 
             MakePending(Row::SeedLevel7);
         break;
     case RefusalAction::HistoryWithoutVersion: GoOnWithoutHistoryVersion(); break;
-    case RefusalAction::PassBaseChecksum: moveOn(Row::BaseChecksum, Row::Routine10); break;
-    case RefusalAction::PassUpperChecksum: moveOn(Row::UpperChecksum, Row::WriteMemory); break;
+    case RefusalAction::PassBaseChecksum: PassOverChecksum(Row::BaseChecksum); break;
+    case RefusalAction::PassUpperChecksum: PassOverChecksum(Row::UpperChecksum); break;
     case RefusalAction::ChecksumBeforeReset: moveOn(Row::StopSession, Row::BaseChecksum); break;
     case RefusalAction::SecondKey:
         Withdraw(Row::KeyLevel5);

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/Texts.h"
+#include "ui/console/ConsoleRun.h"
 
 JournalSettings Unattended() {
     JournalSettings settings;
@@ -88,8 +88,8 @@ void Workshop::StartDryRun(JournalSettings settings) {
 }
 
 int Workshop::ExitCode() {
-    const std::vector<std::string> texts = run.StatusTexts();
-    return run.dlg().RunEnded() && !texts.empty() && texts.back() == Text::FinishedOk ? 0 : 1;
+    CFlashDlg& dlg = run.dlg();
+    return dlg.RunEnded() ? RunExitCode(dlg.EcuStateNow(), dlg.reservations.Any()) : 1;
 }
 
 std::vector<std::string> Workshop::RecordProblems(std::vector<std::string> historyVersions,

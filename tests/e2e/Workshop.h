@@ -37,7 +37,7 @@ public:
     // The same, as the console's --dry-run: the run reads and decides, "Proceed ->" is never
     // pressed, and its journal writes nothing.
     void StartDryRun(JournalSettings settings);
-    // The run's end as the console program would give it: 0 after "Finished OK", 1 otherwise.
+    // The run's exit code as the console program gives it (RunExitCode); 1 while it has not ended.
     int ExitCode();
     std::vector<JournalListing> Journals() { return journal->List(); }
     // The path of the journal of the program's run.

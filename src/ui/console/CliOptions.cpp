@@ -134,12 +134,14 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, CliOption
     app.formatter(std::make_shared<HelpFormatter>());
     app.footer(
         WrapText("Exit codes:\n"
-                 "  0  Finished OK (with --dry-run: this ECU would be updated); --help, --version and the "
-                 "lists\n"
+                 "  0  Finished OK, nothing more to tell (with --dry-run: this ECU would be updated); "
+                 "--help, --version and the lists\n"
                  "  1  any other end: the last line says why, and the ECU was not changed\n"
                  "  2  bad usage\n"
                  "  3  the run changed the ECU and left it without a working program: the last lines name "
                  "the journal and the --resume command that finishes the update\n"
+                 "  4  Finished OK with reservations: an area not verified, records the ECU refused to take "
+                 "back, or a journal mark that failed; the lines after \"Finished OK\" name each\n"
                  "A report (--report) that cannot be written at the end turns 0 into 1; a higher code stays.\n"
                  "\n"
                  "Examples:\n"
@@ -206,7 +208,8 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, CliOption
                    "At the end of the run, write its outcome to FILE as JSON (ECU, image, times, result, exit code, "
                    "journal, checksums, schemaVersion; ecuState: untouched, programmed or unprogrammed; resumeCommand: "
                    "the --resume "
-                   "command that finishes the update, or null). FILE's folder must exist. With -, the report is the "
+                   "command that finishes the update, or null; verified, recordsNotWrittenBack, journalMarkFailed: "
+                   "what a run that finished OK could not do). FILE's folder must exist. With -, the report is the "
                    "last thing written to standard output, after the run's lines")
         ->check(kReportFileName)
         ->option_text("FILE");

@@ -42,6 +42,9 @@ inline constexpr int kExitFinishedOk = 0;
 inline constexpr int kExitRunFailed = 1;
 inline constexpr int kExitBadUsage = 2;
 inline constexpr int kExitEcuUnprogrammed = 3;  // this run changed the ECU and left it without a working program
+// "Finished OK" with something the operator or a station must know (an area not verified, records
+// the ECU refused to take back, a journal mark that failed): the closing words name it.
+inline constexpr int kExitFinishedWithReservations = 4;
 
 // Reads the command line into `options`. Returns an exit code when the program is to end at once:
 // 0 after --help or --version (printed on `out`), 2 on bad usage with a one-line reason on `err`.

@@ -73,18 +73,22 @@ int RunConsoleDialog(CFlashDlg& dlg, ConsoleDialogHost& host, TerminalWriter& ou
         SayOnErrors(output,
                     "gave up after " + std::to_string(settings.connectTimeout->count()) + " s (--connect-timeout)");
     }
-    // The recovery steps follow the final text; that nothing was changed goes to standard error,
-    // so the final text stays the last line of a run that left the ECU as it was.
+    // The recovery steps and the reservations follow the final text; that nothing was changed goes
+    // to standard error, so the final text stays the last line of a run that left the ECU as it was.
     if (const std::string words = dlg.ClosingWords(false); !words.empty()) {
-        if (dlg.EcuStateNow() == EcuState::Unprogrammed)
+        if (dlg.EcuStateNow() != EcuState::Untouched)
             output.PrintLine(words);
         else
             SayOnErrors(output, words);
     }
     output.WaitUntilWritten();
     if (!host.DryRunDecision().empty()) return kExitFinishedOk;
-    switch (dlg.EcuStateNow()) {
-    case EcuState::Programmed: return kExitFinishedOk;
+    return RunExitCode(dlg.EcuStateNow(), dlg.reservations.Any());
+}
+
+int RunExitCode(EcuState state, bool reservations) {
+    switch (state) {
+    case EcuState::Programmed: return reservations ? kExitFinishedWithReservations : kExitFinishedOk;
     case EcuState::Unprogrammed: return kExitEcuUnprogrammed;
     case EcuState::Untouched: break;
     }

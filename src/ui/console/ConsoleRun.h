@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+#include "app/RecoveryText.h"
 #include "ui/console/StopSignalPolicy.h"
 
 class CFlashDlg;
@@ -25,10 +26,13 @@ struct ConsoleRunSettings {
 // changed). A lost line or a missing adapter is told on standard error; a run that stopped while
 // the ECU was being changed ends with the recovery text. A dry run ends when "Proceed ->" is
 // offered, its decision (ConsoleDialogHost::FinalText) the last line. Returns, once all of it is
-// written, the exit code: 0 after "Finished OK" or a dry run's decision, 3 when the ECU was left
-// unprogrammed, 1 otherwise.
+// written, the exit code (RunExitCode), 0 after a dry run's decision.
 int RunConsoleDialog(CFlashDlg& dlg, ConsoleDialogHost& host, TerminalWriter& output, UiEventLoop& loop,
                      const LineWatchPort& line, const ConsoleRunSettings& settings);
+
+// The exit code of a run that has ended: 0 after "Finished OK", 4 after "Finished OK" with
+// reservations, 3 when the ECU was left unprogrammed, 1 when it was left as it was.
+int RunExitCode(EcuState state, bool reservations);
 
 // What the console does with a stop signal, on the thread that took it: closes the run, or warns
 // on the user-interface thread and goes on (see StopSignalPolicy).

@@ -46,6 +46,21 @@ bool AllZero(std::span<const uint8_t> record) {
     return std::all_of(record.begin(), record.end(), [](uint8_t b) { return b == 0; });
 }
 
+std::optional<bool> Verified(RunReservations::Check check) {
+    if (check == RunReservations::Check::NotReached) return std::nullopt;
+    return check == RunReservations::Check::Verified;
+}
+
+// Names for scripts, stable whatever the operator is shown.
+const char* MarkKey(JournalProgress mark) {
+    switch (mark) {
+    case JournalProgress::WriteBackFinished: return "writeBackFinished";
+    case JournalProgress::WriteBackIncomplete: return "writeBackIncomplete";
+    case JournalProgress::Finished: return "finished";
+    default: return "other";
+    }
+}
+
 std::optional<uint16_t> Reported(int32_t checksum) {
     if (checksum < 0) return std::nullopt;
     return static_cast<uint16_t>(checksum);
@@ -91,6 +106,11 @@ json RunReportObject(const RunReport& report) {
         {"ecuState", report.ecuState},
         {"resumeCommand", OrNull(report.resumeCommand)},
         {"checksums", {{"base", Checksum(report.baseChecksum)}, {"upper", Checksum(report.upperChecksum)}}},
+        {"verified", {{"base", OrNull(report.baseVerified)}, {"upper", OrNull(report.upperVerified)}}},
+        {"recordsNotWrittenBack", report.recordsNotWrittenBack},
+        {"journalMarkFailed", report.journalMarkFailed ? json{{"mark", report.journalMarkFailed->mark},
+                                                              {"reason", report.journalMarkFailed->reason}}
+                                                       : json(nullptr)},
     };
 }
 
@@ -122,6 +142,13 @@ RunReport DescribeRun(const CFlashDlg& dlg, const std::string& result, int exitC
         report.resumeCommand = ResumeCommandFor(resume);
     report.baseChecksum = Reported(dlg.reportedBaseChecksum);
     report.upperChecksum = Reported(dlg.reportedUpperChecksum);
+    const RunReservations& reservations = dlg.reservations;
+    report.baseVerified = Verified(reservations.base);
+    report.upperVerified = Verified(reservations.upper);
+    report.recordsNotWrittenBack = RecordNames(reservations.notWrittenBack);
+    if (reservations.journalMark)
+        report.journalMarkFailed =
+            RunReport::MarkFailure{MarkKey(reservations.journalMark->mark), reservations.journalMark->reason};
     return report;
 }
 

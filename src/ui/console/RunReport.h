@@ -7,6 +7,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 class CFlashDlg;
 
@@ -30,6 +31,14 @@ struct RunReport {
     std::string ecuState = "untouched";                   // what the run did to the ECU (EcuStateName)
     std::optional<std::string> resumeCommand;             // the command that finishes the update from its journal
     std::optional<uint16_t> baseChecksum, upperChecksum;  // as the ECU reported them
+    // Each area's check: true matched, false passed over (no checksum from the ECU), none never reached.
+    std::optional<bool> baseVerified, upperVerified;
+    std::vector<std::string> recordsNotWrittenBack;  // as reports name them ("21 1C")
+    struct MarkFailure {
+        std::string mark;  // "writeBackFinished", "writeBackIncomplete", "finished"
+        std::string reason;
+    };
+    std::optional<MarkFailure> journalMarkFailed;
 };
 
 // The layout of the report; a script can tell by it which fields to expect.
@@ -40,7 +49,8 @@ inline constexpr int kRunReportSchemaVersion = 1;
 // "startedAt", "endedAt" (ISO 8601, UTC), "result", "dryRun", "exitCode", "journal", "ecuState" ("untouched",
 // "programmed", "unprogrammed"), "resumeCommand" (the flash-updater-cli --resume command that finishes the update),
 // "checksums"
-// {"base", "upper"} (hex text such as "E314").
+// {"base", "upper"} (hex text such as "E314"), "verified" {"base", "upper"} (true, false, null),
+// "recordsNotWrittenBack" (a list), "journalMarkFailed" (null, or {"mark", "reason"}).
 std::string RunReportJson(const RunReport& report);
 nlohmann::json RunReportObject(const RunReport& report);
 

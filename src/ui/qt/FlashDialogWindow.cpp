@@ -182,7 +182,7 @@ void FlashDialogWindow::AfterTimer() {
         close();
         return;
     }
-    dlg_.TellEcuLeftUnprogrammed();
+    dlg_.TellRunEnd();
     ports_.AfterTick();
     ShowHuntNote();
 }

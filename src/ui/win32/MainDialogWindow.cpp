@@ -108,7 +108,7 @@ void MainDialogWindow::AfterTimer(HWND dialog) {
         EndDialog(dialog, IDCANCEL);
         return;
     }
-    dlg_.TellEcuLeftUnprogrammed();
+    dlg_.TellRunEnd();
     ports_.AfterTick();
     ShowHuntNote();
 }

@@ -92,18 +92,21 @@ void ExpectReportShape(const nlohmann::json& report) {
     EXPECT_TRUE(report["exitCode"].is_number_integer());
     EXPECT_TRUE(report.contains("journal"));
     EXPECT_TRUE(report["checksums"].contains("base") && report["checksums"].contains("upper"));
+    EXPECT_TRUE(report["verified"].contains("base") && report["verified"].contains("upper"));
+    EXPECT_TRUE(report["recordsNotWrittenBack"].is_array());
+    EXPECT_TRUE(report.contains("journalMarkFailed"));
 }
 
 // ecu-sim's report once an update has finished: no rule of the ECU broken, and every record as it
 // was before the first run, except that the history gains the run's entry and two records carry
-// the repairs made as they were read.
-void ExpectEveryRecordBack(const nlohmann::json& sim) {
+// the repairs made as they were read; `leftOut`: records the caller says why not to compare.
+void ExpectEveryRecordBack(const nlohmann::json& sim, const std::vector<std::string>& leftOut = {}) {
     ASSERT_FALSE(sim.is_discarded());
     EXPECT_TRUE(sim["violations"].empty()) << sim["violations"].dump();
     for (const auto& record : sim["changedRecords"]) {
         const std::string name = record["record"];
         std::vector<uint8_t> repaired = HexBytes(record["atStart"]);
-        if (name == "21 69") continue;
+        if (name == "21 69" || std::find(leftOut.begin(), leftOut.end(), name) != leftOut.end()) continue;
         if (name == "21 17" && repaired.size() == 14) {
             RepairRecord17(repaired.data());
         } else if (name == "21 33" && repaired.size() == 10) {
@@ -293,6 +296,39 @@ TEST(CliAgainstEcuSim, ADryRunDecidesWithoutWritingAnything) {
         unlink(report.c_str());
         unlink(trace.c_str());
     }
+}
+
+// The ECU reports no checksum and refuses record 21 1C every time: "Finished OK" is no plain
+// success. Exit code 4, the lines after it name each reservation, the report carries them.
+TEST(CliAgainstEcuSim, AnUpdateFinishedWithReservationsExitsWith4AndNamesThem) {
+    const std::string simReport = TempPath("reservations-sim.json");
+    const SharedStateFolder folder;
+    std::string output;
+    {
+        EcuSimProcess sim(With(
+            kQuickEcu, {"--report", simReport, "--fault", "unsupported=11@2183", "--fault", "nrc=31@3B1C,always"}));
+        CliProcess cli({"--yes", "--report", "-"}, sim.SlavePath(), CliProcess::Stdout::Pipe, "", folder.path);
+        ASSERT_EQ(cli.WaitForExit(), kFinishedWithReservations) << cli.Output() << cli.Errors();
+        output = cli.Output();
+    }
+    EXPECT_THAT(output, HasSubstr("Finished OK\n"
+                                  "The base area was not verified: the ECU did not report its checksum.\n"
+                                  "The upper area was not verified: the ECU did not report its checksum.\n"
+                                  "The ECU refused to take back these records: 21 1C.\n"
+                                  "They are kept in the journal: "));
+    const size_t start = output.find("\n{\n");
+    ASSERT_NE(start, std::string::npos) << output;
+    const nlohmann::json report = nlohmann::json::parse(output.substr(start + 1), nullptr, false);
+    ExpectReportShape(report);
+    EXPECT_EQ(report["exitCode"], kFinishedWithReservations);
+    EXPECT_EQ(report["verified"], (nlohmann::json{{"base", false}, {"upper", false}}));
+    EXPECT_EQ(report["recordsNotWrittenBack"], nlohmann::json::array({"21 1C"}));
+    EXPECT_TRUE(report["journalMarkFailed"].is_null());
+    ASSERT_TRUE(report["journal"].is_string());
+    EXPECT_EQ(report["resumeCommand"], "flash-updater-cli --resume " + report["journal"].get<std::string>());
+    // 21 1C holds what the base's erase left: the ECU refused every write of it.
+    ExpectEveryRecordBack(ParseJsonFile(simReport), {"21 1C"});
+    unlink(simReport.c_str());
 }
 
 // --progress json: standard error holds JSON lines alone, the stages in order, each area's
@@ -659,8 +695,11 @@ TEST(CliAgainstEcuSim, TwoRunsStartedTogetherOnEcusWithoutAVinKeepTwoJournals) {
     {
         const std::vector<std::string> ecu = With(kQuickEcu, {"--vin", "", "--fault", "nrc=35@2708"});
         EcuSimProcess firstEcu(ecu), secondEcu(ecu);
-        CliProcess first({"--yes"}, firstEcu.SlavePath(), CliProcess::Stdout::Pipe, "", folder);
-        CliProcess second({"--yes"}, secondEcu.SlavePath(), CliProcess::Stdout::Pipe, "", folder);
+        // --no-resume: neither ECU is an interrupted one. Without it, an ECU whose VIN cannot be
+        // read stops while another run holds a journal (it may be that ECU's): whichever run
+        // gets there second would stop before its journal is written.
+        CliProcess first({"--yes", "--no-resume"}, firstEcu.SlavePath(), CliProcess::Stdout::Pipe, "", folder);
+        CliProcess second({"--yes", "--no-resume"}, secondEcu.SlavePath(), CliProcess::Stdout::Pipe, "", folder);
         EXPECT_EQ(first.WaitForExit(), 1) << first.Output() << first.Errors();
         EXPECT_EQ(second.WaitForExit(), 1) << second.Output() << second.Errors();
         EXPECT_EQ(first.Lines().back(), "Error - Invalid Key!");

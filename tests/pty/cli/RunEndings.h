@@ -14,6 +14,8 @@ inline const std::vector<std::string> kQuickEcu = {"--once", "--erase-ms", "300"
 
 // The exit code of a run that changed the ECU and left it without a working program.
 inline constexpr int kEcuLeftUnprogrammed = 3;
+// "Finished OK" with reservations the lines after it name.
+inline constexpr int kFinishedWithReservations = 4;
 
 // The lines after the last status line that the recovery text takes, and that they name the
 // run's journal with the command that finishes the update.

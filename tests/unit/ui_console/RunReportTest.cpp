@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "TemporaryFolder.h"
+#include "ui/console/ConsoleRun.h"
 #include "ui/console/RunReport.h"
 
 namespace {
@@ -36,6 +37,8 @@ TEST(RunReport, AFinishedRunHasEveryField) {
     report.ecuState = "programmed";
     report.baseChecksum = 0xE314;
     report.upperChecksum = 0x0A0B;
+    report.baseVerified = true;
+    report.upperVerified = true;
 
     const json parsed = json::parse(RunReportJson(report));
     const json expected = {
@@ -61,8 +64,30 @@ TEST(RunReport, AFinishedRunHasEveryField) {
         {"ecuState", "programmed"},
         {"resumeCommand", nullptr},
         {"checksums", {{"base", "E314"}, {"upper", "0A0B"}}},
+        {"verified", {{"base", true}, {"upper", true}}},
+        {"recordsNotWrittenBack", json::array()},
+        {"journalMarkFailed", nullptr},
     };
     EXPECT_EQ(parsed, expected) << parsed.dump(1);
+}
+
+// "Finished OK" with what a station must know: an area passed over, a check never reached,
+// records the ECU refused, a mark that failed.
+TEST(RunReport, ReservationsOfAFinishedRun) {
+    RunReport report;
+    report.result = "Finished OK";
+    report.exitCode = 4;
+    report.baseVerified = false;
+    report.recordsNotWrittenBack = {"21 1C", "21 1E 00"};
+    report.resumeCommand = "flash-updater-cli --resume /j/r.journal";
+    report.journalMarkFailed = RunReport::MarkFailure{"finished", "the disk is full"};
+    const json parsed = json::parse(RunReportJson(report));
+    EXPECT_EQ(parsed["verified"], (json{{"base", false}, {"upper", nullptr}}));
+    EXPECT_EQ(parsed["recordsNotWrittenBack"], (json{"21 1C", "21 1E 00"}));
+    EXPECT_EQ(parsed["journalMarkFailed"], (json{{"mark", "finished"}, {"reason", "the disk is full"}}));
+    EXPECT_EQ(parsed["resumeCommand"], "flash-updater-cli --resume /j/r.journal");
+    EXPECT_EQ(parsed["exitCode"], 4);
+    EXPECT_EQ(parsed["schemaVersion"], 1) << "fields were only added";
 }
 
 TEST(RunReport, WhatNeverCameIsNullAndNoTextBreaksTheJson) {
@@ -78,6 +103,10 @@ TEST(RunReport, WhatNeverCameIsNullAndNoTextBreaksTheJson) {
         EXPECT_TRUE(parsed["ecu"][field].is_null()) << field;
     EXPECT_TRUE(parsed["checksums"]["base"].is_null());
     EXPECT_TRUE(parsed["checksums"]["upper"].is_null());
+    EXPECT_TRUE(parsed["verified"]["base"].is_null());
+    EXPECT_TRUE(parsed["verified"]["upper"].is_null());
+    EXPECT_TRUE(parsed["journalMarkFailed"].is_null());
+    EXPECT_EQ(parsed["recordsNotWrittenBack"], json::array());
     EXPECT_EQ(parsed["ecu"]["vin"], "\xEF\xBF\xBD\xEF\xBF\xBD\"\\");
     EXPECT_EQ(parsed["exitCode"], 1);
 }
@@ -121,8 +150,21 @@ TEST(RunReport, AReportNotWrittenFailsARunThatWentWellAndKeepsAWorseCode) {
         int run;
         bool written;
         int exit;
-    } cases[] = {{0, true, 0}, {1, true, 1}, {3, true, 3}, {0, false, 1}, {1, false, 1}, {3, false, 3}};
+    } cases[] = {{0, true, 0},  {1, true, 1},  {3, true, 3},  {4, true, 4},
+                 {0, false, 1}, {1, false, 1}, {3, false, 3}, {4, false, 4}};
     for (const auto& c : cases) EXPECT_EQ(ExitCodeWithReport(c.run, c.written), c.exit) << c.run << c.written;
+}
+
+// Reservations tell only after "Finished OK": a run that failed has worse to say.
+TEST(RunReport, TheExitCodeOfARunThatEnded) {
+    const struct {
+        EcuState state;
+        bool reservations;
+        int exit;
+    } cases[] = {{EcuState::Programmed, false, 0},  {EcuState::Programmed, true, 4}, {EcuState::Unprogrammed, false, 3},
+                 {EcuState::Unprogrammed, true, 3}, {EcuState::Untouched, false, 1}, {EcuState::Untouched, true, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(RunExitCode(c.state, c.reservations), c.exit) << EcuStateName(c.state) << c.reservations;
 }
 
 }  // namespace
