@@ -1,8 +1,7 @@
 #include "journal/JournalDescription.h"
 
-#include "journal/JournalTexts.h"
-
 #include "ecu/RecordTexts.h"
+#include "journal/JournalTexts.h"
 
 namespace {
 

@@ -73,7 +73,8 @@ enum class Fault {
     UnexpectedRefusal,
     DiskFull,
     JournalLocked,
-    StorageCut
+    StorageCut,
+    RecordRefused
 };
 const char* FaultName(Fault f) {
     switch (f) {
@@ -88,6 +89,7 @@ const char* FaultName(Fault f) {
     case Fault::DiskFull: return "journal write failing";
     case Fault::JournalLocked: return "journal held by another run";
     case Fault::StorageCut: return "power cut inside a storage call";
+    case Fault::RecordRefused: return "a record refused in the write-back";
     }
     return "";
 }
@@ -162,6 +164,7 @@ private:
         const Operator who = PickOperator(ecu);
         Fault fault = PickFault();
         if (wide_ && world_.Chance(8)) fault = Fault::StorageCut;
+        if (wide_ && world_.Chance(5)) fault = Fault::RecordRefused;
         ++outcome_.faults[FaultName(fault)];
         // Another tool at one of the station's ECUs, this one or another; one that is finished is
         // not run again, so the run after the change is made at once as a check (rule f).
@@ -208,7 +211,14 @@ private:
         case Fault::UnexpectedRefusal:
             rule("nrc=10@3D,nth=" + std::to_string(1 + random_.Below(kMemoryWritesOfAWholeRun)));
             break;
-        case Fault::DiskFull: storage_.writesLeft = static_cast<int>(random_.Below(4)); break;
+        case Fault::DiskFull: {
+            // In the wide world the disk also fills up after the programming mark, when the run
+            // goes on and only its later marks fail.
+            const auto narrow = static_cast<int>(random_.Below(4));
+            storage_.writesLeft = wide_ ? static_cast<int>(world_.Below(7)) : narrow;
+            break;
+        }
+        case Fault::RecordRefused: rule("nrc=31@3B1C"); break;
         default: break;
         }
         shop.run.simulator.ReplaceFaults(rules);
@@ -314,7 +324,9 @@ private:
         if (neededDataBefore && !restoring && programmingStarted &&
             (who == Operator::NoResume || who == Operator::DeclinesOwn))
             ecu.released = true;
-        ecu.finished = state == EcuState::Programmed;
+        // "Finished OK" with records the ECU refused: their journal is to be written back yet.
+        ecu.finished = state == EcuState::Programmed && dlg.JournalToResume().empty();
+        if (state == EcuState::Programmed && !ecu.finished) ecu.needsData = true;
         if (ecu.finished) ecu.needsData = false;
 
         // What this run names as the journal to finish from (and the journals its boxes name).
@@ -338,7 +350,7 @@ private:
     // entry of another update from a PC whose clock may be ahead. What the ECU must keep changes
     // with it.
     std::string ChangeBetweenRuns(StationEcu& ecu) {
-        if (ecu.needsData || !world_.Chance(12)) return {};
+        if (ecu.needsData || !world_.Chance(20)) return {};
         sim::Simulator& sim = ecu.shop->run.simulator;
         if (world_.Chance(50)) {
             static constexpr std::array<const char*, 4> kRecords{"21 1C", "21 12", "1A 40", "21 25"};
