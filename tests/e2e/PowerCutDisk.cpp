@@ -79,6 +79,13 @@ void AfterFlush(std::function<void()>& told) {
     told = std::move(model.onCut);
 }
 
+// Under the model's lock.
+void NoCutArmed(Model& model) {
+    model.flushesLeft = 0;
+    model.powerGone = false;
+    model.onCut = nullptr;
+}
+
 // A flush: the system's, unless the power is gone.
 int Flush(int (*real)(int), int fd) {
     std::function<void()> told;
@@ -247,17 +254,13 @@ void ArmCut(int n, bool after, std::function<void()> onCut) {
 void Disarm() {
     Model& model = TheModel();
     const std::lock_guard hold(model.mutex);
-    model.flushesLeft = 0;
-    model.powerGone = false;
-    model.onCut = nullptr;
+    NoCutArmed(model);
 }
 
 void Cut() {
     Model& model = TheModel();
     const std::lock_guard hold(model.mutex);
-    model.flushesLeft = 0;
-    model.powerGone = false;
-    model.onCut = nullptr;
+    NoCutArmed(model);
     // The files on the disk after the cut are new ones; the durable content goes with the model's
     // numbers, which stay.
     model.files.clear();
