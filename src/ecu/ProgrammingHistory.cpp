@@ -23,9 +23,7 @@ void CFlashDlg::PlanOwnHistoryEntry() {
     if (!platform.clock.LocalTime(date)) return;
     std::string userName;
     if (!platform.system.UserName(userName)) userName.clear();
-    ownHistoryEntry = PlanHistoryEntry(
-        FindHistorySlot(std::span<const uint8_t, kHistoryEntries * kHistoryEntrySize>(ecuDataSnapshot.local69)), date,
-        userName);
+    ownHistoryEntry = PlanHistoryEntry(FindHistorySlot(HistoryBytes(ecuDataSnapshot.local69)), date, userName);
 }
 
 // In stage 3 the planned entry for this update; in stage 6 that entry takes the version now running.

@@ -9,12 +9,6 @@
 inline constexpr int kHistoryEntries = 10;
 inline constexpr int kHistoryEntrySize = 16;
 
-// A calendar day, as the history dates its entries (the local time of the run that wrote it).
-struct CalendarDay {
-    int year = 0, month = 0, day = 0;
-    auto operator<=>(const CalendarDay&) const = default;
-};
-
 // Packed BCD of 0..99.
 uint8_t ToBcd(uint8_t value);
 
