@@ -65,13 +65,23 @@ JournalChoice ChooseJournal(const EcuReading& ecu, std::span<const JournalCandid
             held.push_back(i);
     if (!held.empty()) return Refused(JournalRefusal::JournalInUse, held);
 
+    // A journal the disk would not give may be any run's: unlike a held one, no running update
+    // vouches for it. Only one named by another ECU's VIN is surely not this one's.
+    std::vector<std::size_t> unread;
+    for (std::size_t i = 0; i < journals.size(); ++i) {
+        const JournalHeader& header = journals[i].header;
+        if (journals[i].unread && (!ecu.identity.Known() || !IsValidVin(header.vin) || header.vin == ecu.identity.vin))
+            unread.push_back(i);
+    }
+    if (!unread.empty()) return Refused(JournalRefusal::JournalUnread, unread);
+
     // Whose data each journal may hold. A known ECU's by its VIN and serial; an ECU whose VIN
     // cannot be read may be any interrupted run's that nothing read now contradicts.
     JournalChoice choice;
     std::vector<std::size_t> mine, fresh;
     for (std::size_t i = 0; i < journals.size(); ++i) {
         const JournalCandidate& journal = journals[i];
-        if (journal.inUse || !NeedsRestore(journal.header)) continue;
+        if (journal.inUse || journal.unread || !NeedsRestore(journal.header)) continue;
         if (OfAnotherEcu(journal.header, ecu)) {
             choice.othersUnused.push_back(i);
             continue;

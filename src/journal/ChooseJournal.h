@@ -28,6 +28,9 @@ struct JournalCandidate {
     // Held by another running update: unread, its header holds only the VIN its file is named
     // by (none when the name gives none).
     bool inUse = false;
+    // Beyond reading now (the disk failed on it): its header holds only the VIN its file is named
+    // by. A folder that could not be listed is one such, by the folder's path and no VIN.
+    bool unread = false;
 };
 
 struct JournalChoiceOptions {
@@ -52,6 +55,7 @@ enum class JournalRefusal {
     SeveralCandidates,  // unattended: more than one journal may be this ECU's
     UnknownEcu,         // no identity an update may go by: blank, and no journal taken
     JournalInUse,       // a journal another running update holds may be this ECU's
+    JournalUnread,      // a journal the disk would not give may be this ECU's
     EcuChangedSince,    // unattended: the ECU may have changed since its journal was saved
 };
 

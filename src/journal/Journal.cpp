@@ -96,20 +96,19 @@ bool Journal::MarkWriteBackIncomplete(const std::array<int32_t, kSavedMarkCount>
 }
 bool Journal::MarkFinished(std::string& reason) { return Mark(JournalProgress::Finished, reason); }
 
-ReadOutcome Journal::ReadEntry(const std::string& path, JournalEntry& entry, std::string& problem, bool& ours,
-                               bool* anotherVersion) {
-    ours = false;
-    if (anotherVersion) *anotherVersion = false;
+ReadOutcome Journal::ReadEntry(const std::string& path, JournalEntry& entry, std::string& problem, Unusable& unusable) {
+    unusable = {};
     std::vector<uint8_t> bytes;
     const ReadOutcome read = storage_.Read(path, kMaxJournalFileSize, bytes, problem);
+    unusable.unread = read == ReadOutcome::Failed;
     if (read != ReadOutcome::Read) return read;
     const JournalDecodeResult result = DecodeJournal(bytes, entry);
     if (result == JournalDecodeResult::Ok) return ReadOutcome::Read;
     problem = DecodeProblemText(result);
     if (OfAnotherVersion(result) && !entry.header.writtenBy.empty())
         problem += " (version " + PrintableVersion(entry.header.writtenBy) + ")";
-    if (anotherVersion) *anotherVersion = OfAnotherVersion(result);
-    ours = result != JournalDecodeResult::NotAJournal || EndsWith(path, kSuffix);
+    unusable.anotherVersion = OfAnotherVersion(result);
+    unusable.ours = result != JournalDecodeResult::NotAJournal || EndsWith(path, kSuffix);
     return ReadOutcome::Failed;
 }
 
@@ -123,10 +122,12 @@ std::unique_ptr<JournalFile> Journal::Load(const std::string& path, JournalProbl
     if (!FolderFitToRead(path, problem.text)) return nullptr;
     auto file = std::make_unique<JournalFile>();
     file->path = path;
-    bool ours = false, anotherVersion = false;
-    const ReadOutcome read = ReadEntry(path, file->entry, problem.text, ours, &anotherVersion);
+    Unusable unusable;
+    const ReadOutcome read = ReadEntry(path, file->entry, problem.text, unusable);
     if (read == ReadOutcome::Read) return file;
     problem.inUse = read == ReadOutcome::InUse;
+    problem.unread = unusable.unread;
+    const bool ours = unusable.ours, anotherVersion = unusable.anotherVersion;
     // A file that is not ours stays where it is, as does one in use, one another version of the
     // program wrote (that version can still read it), one moved aside already, and one the
     // operator keeps outside the state folder. A run that may write nothing moves nothing.
@@ -140,28 +141,53 @@ std::unique_ptr<JournalFile> Journal::Load(const std::string& path, JournalProbl
 std::vector<std::unique_ptr<JournalFile>> Journal::ScanUsable(std::vector<JournalProblem>& problems,
                                                               std::vector<std::string>* inUse) {
     std::vector<std::unique_ptr<JournalFile>> files;
-    if (std::string reason; !storage_.CheckFolderForReading(reason)) {
-        const JournalProblem problem{storage_.Folder(), "", reason};
+    // A scan may come after another of the same run: what that one told is not told twice.
+    const std::size_t problemsBefore = problems.size();
+    const auto tell = [&](JournalProblem problem) {
         const bool told = std::any_of(problems.begin(), problems.end(), [&](const JournalProblem& p) {
             return p.path == problem.path && p.text == problem.text;
         });
-        if (!told) problems.push_back(problem);
+        if (!told) problems.push_back(std::move(problem));
+    };
+    if (std::string reason; !storage_.CheckFolderForReading(reason)) {
+        tell({storage_.Folder(), "", reason});
         return files;
     }
-    for (const std::string& path : storage_.List()) {
+    std::vector<std::string> paths;
+    if (std::string reason; !storage_.List(paths, reason)) {
+        JournalProblem problem{storage_.Folder(), "", reason};
+        problem.unread = true;
+        tell(problem);
+    }
+    for (const std::string& path : paths) {
         if (!EndsWith(path, kSuffix)) continue;
         JournalProblem problem;
         if (auto file = Load(path, problem))
             files.push_back(std::move(file));
         else if (!problem.inUse)
-            problems.push_back(std::move(problem));
+            tell(std::move(problem));
         else if (inUse && path != currentPath_)
             inUse->push_back(path);
     }
+    ForgetUnreadSinceGone(problems, problemsBefore);
     std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
         return Chronology(a->entry.header, a->path) > Chronology(b->entry.header, b->path);
     });
     return files;
+}
+
+// A file the disk would not give may have gone between the listing and the read: another run
+// moved it aside, or wrote it back and superseded it under another name. Only one still listed is
+// unread; one the folder cannot list again at all is left as it is.
+void Journal::ForgetUnreadSinceGone(std::vector<JournalProblem>& problems, std::size_t first) {
+    const bool anyUnread = std::any_of(problems.begin() + static_cast<std::ptrdiff_t>(first), problems.end(),
+                                       [](const JournalProblem& problem) { return problem.unread; });
+    std::vector<std::string> paths;
+    if (std::string reason; !anyUnread || !storage_.List(paths, reason)) return;
+    for (auto problem = problems.begin() + static_cast<std::ptrdiff_t>(first); problem != problems.end(); ++problem)
+        if (problem->unread && problem->path != storage_.Folder() &&
+            std::find(paths.begin(), paths.end(), problem->path) == paths.end())
+            problem->unread = false;
 }
 
 std::vector<std::unique_ptr<JournalFile>> Journal::FindInterrupted(std::vector<JournalProblem>& problems,
@@ -221,20 +247,22 @@ bool Journal::MarkSuperseded(JournalFile& file, std::string& reason) {
 std::vector<JournalListing> Journal::List() {
     std::vector<JournalListing> listings;
     const auto entry = std::make_unique<JournalEntry>();
-    for (const std::string& path : storage_.List()) {
+    std::vector<std::string> paths;
+    if (std::string reason; !storage_.List(paths, reason)) listings.push_back({storage_.Folder(), false, {}, reason});
+    for (const std::string& path : paths) {
         // A journal moved aside as unusable is listed too, with why: it is kept for support.
         const bool movedAside = EndsWith(path, kAsideSuffix) && path.find(kSuffix) != std::string::npos;
         if (!EndsWith(path, kSuffix) && !movedAside) continue;
         JournalListing listing{path, false, {}, {}};
-        bool ours = false;
+        Unusable unusable;
         if (movedAside) {
-            ReadEntry(path, *entry, listing.problem, ours);
+            ReadEntry(path, *entry, listing.problem, unusable);
             listing.problem = std::string(kMovedAsideProblem) + (listing.problem.empty() ? "" : ": " + listing.problem);
         } else if (current_ && path == currentPath_) {
             listing.usable = true;
             listing.header = current_->header;
         } else {
-            const ReadOutcome read = ReadEntry(path, *entry, listing.problem, ours);
+            const ReadOutcome read = ReadEntry(path, *entry, listing.problem, unusable);
             listing.usable = read == ReadOutcome::Read;
             listing.inUse = read == ReadOutcome::InUse;
             if (listing.usable) listing.header = entry->header;

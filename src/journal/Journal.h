@@ -22,6 +22,9 @@ struct JournalProblem {
     std::string keptAs;  // where it is now (empty when it could not be moved)
     std::string text;    // why it is not used
     bool inUse = false;  // a running update holds it: not a problem, just not ours to use now
+    // The disk would not give it (or, named by the folder's path, would not list the folder): it
+    // stays where it is, and may hold any run's data.
+    bool unread = false;
 };
 
 struct JournalListing {
@@ -60,8 +63,9 @@ public:
 
     // The journals of runs that started programming and did not write their data back, newest
     // first: the ECUs they read may have lost their records. This run's own journal is not among
-    // them; damaged journals met on the way are moved aside and named in `problems`.
-    // The journals another running update holds (unread) go to `inUse`.
+    // them; damaged journals met on the way are moved aside and named in `problems`, as are those
+    // the disk would not give (marked `unread`). The journals another running update holds
+    // (unread) go to `inUse`.
     std::vector<std::unique_ptr<JournalFile>> FindInterrupted(std::vector<JournalProblem>& problems,
                                                               std::vector<std::string>* inUse = nullptr);
     // Marks superseded the journals of this ECU (a known identity only) whose progress is one of
@@ -97,13 +101,18 @@ public:
 
 private:
     bool Mark(JournalProgress progress, std::string& reason);
-    // Failed with the problem's text (`ours` tells whether the file is one of ours, though
-    // unusable), or InUse when a running update holds it.
-    ReadOutcome ReadEntry(const std::string& path, JournalEntry& entry, std::string& problem, bool& ours,
-                          bool* anotherVersion = nullptr);
+    // What a failed read tells of the file.
+    struct Unusable {
+        bool ours = false;            // one of ours, though unusable
+        bool anotherVersion = false;  // written by a version of another layout, or a newer one
+        bool unread = false;          // the disk would not give it: nothing is known of it
+    };
+    // Failed with the problem's text and what it tells, or InUse when a running update holds it.
+    ReadOutcome ReadEntry(const std::string& path, JournalEntry& entry, std::string& problem, Unusable& unusable);
     // The usable journals, newest first; those in use are left out.
     std::vector<std::unique_ptr<JournalFile>> ScanUsable(std::vector<JournalProblem>& problems,
                                                          std::vector<std::string>* inUse = nullptr);
+    void ForgetUnreadSinceGone(std::vector<JournalProblem>& problems, std::size_t first);
     static std::string NewFileStem(const JournalHeader& header);
     // Whether the state folder, when it holds `path`, passes the checks Begin makes of it.
     bool FolderFitToRead(const std::string& path, std::string& reason);

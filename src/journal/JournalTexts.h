@@ -97,6 +97,14 @@ inline constexpr const char* WaitForTheOtherRun =
 inline constexpr const char* NotProgrammedJournalInUse =
     "Not programmed - a journal that may be this ECU's is in use by another run";
 
+// A journal that may be this ECU's could not be read: the disk failed on it, or on the folder.
+inline constexpr const char* JournalOfThisEcuUnread = "A journal that may hold this ECU's data could not be read:";
+inline constexpr const char* MendTheDisk =
+    "Mend what keeps it from being read (the reason was given with it), then run again. If this ECU is not that "
+    "journal's, run again with --no-resume.";
+inline constexpr const char* NotProgrammedJournalUnread =
+    "Not programmed - a journal that may be this ECU's could not be read";
+
 inline constexpr const char* JournalImageDiffers =
     "The journal was saved for another firmware image than this ECU's identity selects: ";
 }  // namespace Text

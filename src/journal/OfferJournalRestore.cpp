@@ -113,14 +113,18 @@ bool CFlashDlg::OfferJournalRestore() {
     const EcuRecordsNow recordsNow{ecuDataSnapshot, savedMarks, historyBlocksRead};
     for (const auto& file : files)
         candidates.push_back({file->path, file->entry.header, CompareWithJournal(recordsNow, file->entry)});
-    for (const std::string& path : inUse) {
+    // Journals that could not be read count by the VIN their files are named by.
+    const auto unreadCandidate = [&](const std::string& path, bool held) {
         auto file = std::make_unique<JournalFile>();
         file->path = path;
         const std::string vin = Journal::VinOfFileName(path);
         std::copy(vin.begin(), vin.end(), file->entry.header.vin.begin());
-        candidates.push_back({path, file->entry.header, EcuSinceJournal::AsLeft, true});
+        candidates.push_back({path, file->entry.header, EcuSinceJournal::AsLeft, held, !held});
         files.push_back(std::move(file));
-    }
+    };
+    for (const std::string& path : inUse) unreadCandidate(path, true);
+    for (const JournalProblem& problem : problems)
+        if (problem.unread) unreadCandidate(problem.path, false);
     const JournalChoice choice =
         ChooseJournal(ecu, candidates, {journalSettings.unattended, named, journalSettings.noResume});
 
@@ -184,6 +188,13 @@ bool CFlashDlg::RefuseForJournal(const JournalChoice& choice, const std::vector<
         host.ShowMessageBox(text, "", MessageIcon::Exclamation, MessageButtons::Ok);
     };
     const JournalFile* first = choice.candidates.empty() ? nullptr : files[choice.candidates.front()].get();
+    // Journals that could not be read: named, with the way on.
+    const auto stopNamingThem = [&](const char* heading, const char* waysOn, const char* status) {
+        std::string text = heading;
+        for (std::size_t i : choice.candidates) text += "\n" + files[i]->path;
+        say(text + "\n\n" + waysOn);
+        FinishWithStatus(status);
+    };
     switch (choice.refusal) {
     case JournalRefusal::NamedHoldsNothing:
         if (first)
@@ -209,13 +220,12 @@ bool CFlashDlg::RefuseForJournal(const JournalChoice& choice, const std::vector<
         FinishWithStatus(Text::NotProgrammedSeveralJournals);
         break;
     }
-    case JournalRefusal::JournalInUse: {
-        std::string text = Text::JournalOfThisEcuInUse;
-        for (std::size_t i : choice.candidates) text += "\n" + files[i]->path;
-        say(text + "\n\n" + Text::WaitForTheOtherRun);
-        FinishWithStatus(Text::NotProgrammedJournalInUse);
+    case JournalRefusal::JournalInUse:
+        stopNamingThem(Text::JournalOfThisEcuInUse, Text::WaitForTheOtherRun, Text::NotProgrammedJournalInUse);
         break;
-    }
+    case JournalRefusal::JournalUnread:
+        stopNamingThem(Text::JournalOfThisEcuUnread, Text::MendTheDisk, Text::NotProgrammedJournalUnread);
+        break;
     case JournalRefusal::EcuChangedSince:
         // The reasons, journal by journal, have been said with the choice.
         say(std::string(Text::EcuMayHaveChangedSince) + "\n\n" + Text::WaysOnChanged);

@@ -28,7 +28,7 @@ public:
                          StorageLock* lock = nullptr) override;
     ReadOutcome Read(const std::string& path, std::size_t limit, std::vector<uint8_t>& out, std::string& reason,
                      std::unique_ptr<StorageLock>* keep = nullptr) override;
-    std::vector<std::string> List() override;
+    bool List(std::vector<std::string>& paths, std::string& reason) override;
     bool MoveAside(const std::string& path, std::string_view suffix, std::string& moved, std::string& reason) override;
 
 private:

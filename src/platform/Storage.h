@@ -66,9 +66,10 @@ public:
     // with the system's reason naming the file.
     virtual ReadOutcome Read(const std::string& path, std::size_t limit, std::vector<uint8_t>& out, std::string& reason,
                              std::unique_ptr<StorageLock>* keep = nullptr) = 0;
-    // The full paths of the regular files of the folder (links are none); empty when the folder
-    // does not exist.
-    virtual std::vector<std::string> List() = 0;
+    // The full paths of the regular files of the folder (links are none); none when the folder
+    // does not exist. False with the system's reason, naming the folder, when the folder cannot be
+    // read to its end: `paths` may then lack files that are there.
+    virtual bool List(std::vector<std::string>& paths, std::string& reason) = 0;
     // Renames the file in its own folder to path + suffix, else path + "-2" + suffix, ...: a name
     // reserved atomically, so no existing file is ever replaced, even when another process races
     // for it. Refuses (kStorageInUse) a file someone else holds. `moved` receives the new path.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -28,6 +29,13 @@
 #include "sim/FaultRule.h"
 
 namespace {
+
+std::vector<std::string> FilesOf(Storage& storage) {
+    std::vector<std::string> paths;
+    std::string reason;
+    storage.List(paths, reason);
+    return paths;
+}
 
 // The journal as the disk holds it, read past any lock; empty when it is none.
 std::unique_ptr<JournalEntry> JournalOnDisk(const std::string& path) {
@@ -74,7 +82,8 @@ enum class Fault {
     DiskFull,
     JournalLocked,
     StorageCut,
-    RecordRefused
+    RecordRefused,
+    DiskFailing
 };
 const char* FaultName(Fault f) {
     switch (f) {
@@ -90,6 +99,7 @@ const char* FaultName(Fault f) {
     case Fault::JournalLocked: return "journal held by another run";
     case Fault::StorageCut: return "power cut inside a storage call";
     case Fault::RecordRefused: return "a record refused in the write-back";
+    case Fault::DiskFailing: return "the disk failing part way through a call, a read or a listing";
     }
     return "";
 }
@@ -117,7 +127,11 @@ struct StationEcu {
 class Station {
 public:
     Station(uint64_t seed, bool wide)
-        : random_(seed), world_(seed ^ 0x77AD3C1D5EEDull), wide_(wide), storage_(root_.File("state")) {
+        : random_(seed),
+          world_(seed ^ 0x77AD3C1D5EEDull),
+          failingDisk_(seed ^ 0xD15CFA11ull),
+          wide_(wide),
+          storage_(root_.File("state")) {
         const uint32_t count = 1 + random_.Below(3);
         for (uint32_t i = 0; i < count; ++i) {
             static constexpr std::array<std::array<uint8_t, 2>, 4> kModels{{{0, 0}, {0, 1}, {1, 0}, {17, 0}}};
@@ -165,6 +179,9 @@ private:
         Fault fault = PickFault();
         if (wide_ && world_.Chance(8)) fault = Fault::StorageCut;
         if (wide_ && world_.Chance(5)) fault = Fault::RecordRefused;
+        // Drawn apart from the rest of the world, so that a seed whose runs meet no failing disk
+        // plays as it did before the disk could fail.
+        if (wide_ && failingDisk_.Chance(5)) fault = Fault::DiskFailing;
         ++outcome_.faults[FaultName(fault)];
         // Another tool at one of the station's ECUs, this one or another; one that is finished is
         // not run again, so the run after the change is made at once as a check (rule f).
@@ -228,7 +245,7 @@ private:
         // this one; or takes this ECU's journal while the operator is asked about it.
         if (fault == Fault::JournalLocked) {
             const bool holdOwn = world_.Chance(40);
-            const std::vector<std::string> files = storage_.List();
+            const std::vector<std::string> files = FilesOf(storage_);
             for (const std::string& path : files) {
                 const auto entry = JournalOnDisk(path);
                 // In the wide world, now and then this ECU's own: a window of its cut run still open.
@@ -246,6 +263,8 @@ private:
         const std::size_t boxesBefore = shop.run.host().MessageBoxes().size();
         const bool neededDataBefore = ecu.needsData;
         const std::size_t firstFrame = shop.run.line.WriteCount();
+        std::string diskFailure;
+        if (fault == Fault::DiskFailing) diskFailure = ArmDiskFailure();
         shop.StartProgram(settings);
         const std::string clock = wide_ ? SetClock(shop) : std::string();
         bool storageCut = false;
@@ -284,13 +303,14 @@ private:
         }
         const bool ended = dlg.RunEnded() || closed;
         storage_.writesLeft.reset();
+        if (fault == Fault::DiskFailing) power_cut_disk::Disarm();  // the disk mended for the next run
 
         std::ostringstream step;
         step << "run " << outcome_.runs << ": ECU " << index + 1 << ", " << OperatorName(who);
         if (!settings.resumeFrom.empty()) step << " " << settings.resumeFrom;
         if (!clock.empty()) step << ", clock: " << clock;
         if (!change.empty()) step << ", before it " << change;
-        step << ", fault: " << FaultName(fault);
+        step << ", fault: " << FaultName(fault) << diskFailure;
         if (!takenByAnotherRun_.empty()) step << " (" << takenByAnotherRun_.front()->path << ")";
         if (cut) step << " after " << cutAfterFrames << " frames";
         const std::vector<std::string> texts = shop.run.StatusTexts();
@@ -397,6 +417,26 @@ private:
         ecu.historyAfterFinish = ecu.finished;
         ++outcome_.world["history entries of another PC"];
         return "another PC added a history entry dated 20" + std::to_string(year);
+    }
+
+    // The station's disk fails during a run: a write part way (full, or an input/output error), a
+    // read of a journal, or the listing of the folder. It is mended after the run.
+    std::string ArmDiskFailure() {
+        using power_cut_disk::Failing;
+        const uint32_t roll = failingDisk_.Below(3);
+        const int error = failingDisk_.Chance(50) ? ENOSPC : EIO;
+        if (roll == 0) {
+            const int n = 1 + static_cast<int>(failingDisk_.Below(8));
+            power_cut_disk::ArmFailure(Failing::Writes, n, error);
+            return std::string(" (at write ") + std::to_string(n) + (error == ENOSPC ? ", disk full)" : ", I/O error)");
+        }
+        if (roll == 1) {
+            const int n = 1 + static_cast<int>(failingDisk_.Below(4));
+            power_cut_disk::ArmFailure(Failing::Reads, n, EIO);
+            return " (at read " + std::to_string(n) + ")";
+        }
+        power_cut_disk::ArmFailure(Failing::Listings, 1 + static_cast<int>(failingDisk_.Below(2)), EIO);
+        return " (listing)";
     }
 
     // The station's clock for a run: mostly a little later than the last, now and then the next
@@ -522,7 +562,7 @@ private:
             return MessageResult::Yes;
         }
         if (own && takeWhenAsked_) {
-            for (const std::string& path : storage_.List()) {
+            for (const std::string& path : FilesOf(storage_)) {
                 const auto entry = JournalOnDisk(path);
                 if (entry && NeedsRestore(entry->header) && SameIdentity(entry->header.Identity(), ecu.identity))
                     TakeForAnotherRun(path);
@@ -751,14 +791,14 @@ private:
     }
 
     bool DataInReach(const StationEcu& ecu) {
-        const std::vector<std::string> paths = storage_.List();
+        const std::vector<std::string> paths = FilesOf(storage_);
         return std::any_of(paths.begin(), paths.end(), [&](const std::string& path) { return HoldsDataOf(ecu, path); });
     }
 
     // The folder's journals as the disk holds them, for a failure's text.
     std::string JournalLines(const StationEcu& ecu) {
         std::string lines;
-        for (const std::string& path : storage_.List()) {
+        for (const std::string& path : FilesOf(storage_)) {
             const auto entry = JournalOnDisk(path);
             lines += "\n  " + path + ": ";
             if (!entry) {
@@ -791,7 +831,8 @@ private:
     static constexpr uint64_t kRunLimitMs = 30 * 60 * 1000;
 
     SplitMix64 random_;
-    SplitMix64 world_;  // the wide world's draws, apart, so that the narrow world's seeds stay as they were
+    SplitMix64 world_;        // the wide world's draws, apart, so that the narrow world's seeds stay as they were
+    SplitMix64 failingDisk_;  // the failing disk's draws, apart again
     bool wide_;
     int64_t clockMinutes_ = 0;  // the station's clock, in minutes from its first day's 09:00
     TemporaryFolder root_;

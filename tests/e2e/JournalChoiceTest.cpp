@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "TemporaryFolder.h"
 #include "UpdateRun.h"
 #include "Workshop.h"
+#include "journal/JournalTexts.h"
 
 namespace {
 
@@ -27,33 +29,41 @@ struct ChoiceCase {
 
 class JournalChoice : public ::testing::TestWithParam<ChoiceCase> {};
 
+// The image chosen ("Proceed ->" waits for the operator), or the run ended.
+bool ReadyOrEnded(Workshop& station) { return station.run.dlg().RunEnded() || station.run.dlg().imageIndex != 0; }
+
+// A run reads who the ECU is; an interrupted update's journal is left of the ECU named.
+std::string LeaveJournalOf(Workshop& station, JournalOf journal) {
+    station.run.pressProceed = false;
+    station.StartProgram();
+    EXPECT_TRUE(station.run.RunUntil([&] { return ReadyOrEnded(station); }, 10 * 60 * 1000));
+    JournalHeader interrupted;
+    interrupted.vin = station.run.dlg().ecuDataSnapshot.ident90;
+    interrupted.hardwareSerial = station.run.dlg().ecuDataSnapshot.ident92;
+    if (journal == JournalOf::AnotherEcu) std::memcpy(interrupted.vin.data(), kOtherVin, 17);
+    if (journal == JournalOf::UnknownEcu) interrupted.vin.fill(0xFF);
+    return LeaveInterruptedJournal(station.storage, interrupted, station.run.dlg().ecuDataSnapshot);
+}
+
+// The next run, as the mode runs it, up to the image chosen or its end.
+void RunAgain(Workshop& station, Mode mode, const std::string& path) {
+    JournalSettings settings;
+    settings.unattended = mode == Mode::Unattended || mode == Mode::UnattendedResume || mode == Mode::NoResume;
+    if (mode == Mode::UnattendedResume) settings.resumeFrom = path;
+    settings.noResume = mode == Mode::NoResume;
+    station.run.host().ScriptYesNoAnswer(mode == Mode::AskedYes ? MessageResult::Yes : MessageResult::No);
+    station.StartProgram(settings);
+    EXPECT_TRUE(station.run.RunUntil([&] { return ReadyOrEnded(station); }, 10 * 60 * 1000));
+}
+
 TEST_P(JournalChoice, FollowsWhoTheEcuIs) {
     const ChoiceCase& c = GetParam();
     sim::SimOptions ecu = EcuOfModel(0, 0);
     if (!c.ecuKnown) SetStartVin(ecu, "");
     Workshop station(ecu);
-    station.run.pressProceed = false;
-    // The image chosen ("Proceed ->" waits for the operator), or the run ended.
-    const auto readyOrEnded = [&] { return station.run.dlg().RunEnded() || station.run.dlg().imageIndex != 0; };
-
-    // Who the ECU is, as the program reads it.
-    station.StartProgram();
-    ASSERT_TRUE(station.run.RunUntil(readyOrEnded, 10 * 60 * 1000));
-    JournalHeader interrupted;
-    interrupted.vin = station.run.dlg().ecuDataSnapshot.ident90;
-    interrupted.hardwareSerial = station.run.dlg().ecuDataSnapshot.ident92;
-    if (c.journal == JournalOf::AnotherEcu) std::memcpy(interrupted.vin.data(), kOtherVin, 17);
-    if (c.journal == JournalOf::UnknownEcu) interrupted.vin.fill(0xFF);
-    const std::string path = LeaveInterruptedJournal(station.storage, interrupted, station.run.dlg().ecuDataSnapshot);
-
-    JournalSettings settings;
-    settings.unattended = c.mode == Mode::Unattended || c.mode == Mode::UnattendedResume || c.mode == Mode::NoResume;
-    if (c.mode == Mode::UnattendedResume) settings.resumeFrom = path;
-    settings.noResume = c.mode == Mode::NoResume;
-    station.run.host().ScriptYesNoAnswer(c.mode == Mode::AskedYes ? MessageResult::Yes : MessageResult::No);
+    const std::string path = LeaveJournalOf(station, c.journal);
     const std::size_t boxesBefore = station.run.host().MessageBoxes().size();
-    station.StartProgram(settings);
-    ASSERT_TRUE(station.run.RunUntil(readyOrEnded, 10 * 60 * 1000));
+    RunAgain(station, c.mode, path);
 
     const auto boxes = station.run.host().MessageBoxes();
     const bool asked = std::any_of(boxes.begin() + static_cast<long>(boxesBefore), boxes.end(),
@@ -75,6 +85,34 @@ TEST_P(JournalChoice, FollowsWhoTheEcuIs) {
         EXPECT_TRUE(station.run.dlg().RunEnded());
         EXPECT_EQ(station.FramesAfterTheStage0Read(), 0u);
         break;
+    }
+}
+
+// A journal named by this ECU that cannot be read (here one larger than any journal; a disk
+// failing on it, or on the folder, is the same) may hold the ECU's data: the run stops before
+// anything is written, asked or not, and leaves the file; the operator's --no-resume goes on.
+TEST(JournalChoiceUnread, StopsTheRunUnlessTheOperatorSaysThereIsNoJournal) {
+    for (const Mode mode : {Mode::AskedYes, Mode::Unattended, Mode::NoResume}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        Workshop station(EcuOfModel(0, 0));
+        const std::string path = LeaveJournalOf(station, JournalOf::TheEcu);
+        const std::string unreadable(kMaxJournalFileSize + 1, 'x');
+        TemporaryFolder::WriteAll(path, unreadable);
+        const std::size_t boxesBefore = station.run.host().MessageBoxes().size();
+        RunAgain(station, mode, path);
+
+        EXPECT_EQ(TemporaryFolder::ReadAll(path), unreadable);
+        if (mode == Mode::NoResume) {
+            EXPECT_FALSE(station.run.dlg().RunEnded()) << station.run.host().StatusText();
+            continue;
+        }
+        EXPECT_EQ(station.run.host().StatusText(), Text::NotProgrammedJournalUnread);
+        EXPECT_EQ(station.ExitCode(), 1);
+        EXPECT_EQ(station.FramesAfterTheStage0Read(), 0u);
+        const auto boxes = station.run.host().MessageBoxes();
+        EXPECT_TRUE(std::any_of(boxes.begin() + static_cast<long>(boxesBefore), boxes.end(), [&](const auto& box) {
+            return box.text.starts_with(Text::JournalOfThisEcuUnread) && box.text.find(path) != std::string::npos;
+        }));
     }
 }
 

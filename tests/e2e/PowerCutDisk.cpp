@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -56,13 +57,43 @@ Model& TheModel() {
     return model;
 }
 
+// The model reads, writes and lists the disk itself under its lock; a failing disk is the
+// program's, not the model's.
+thread_local bool modelAtWork = false;
+
+class ModelLock {
+public:
+    explicit ModelLock(Model& model) : hold_(model.mutex) { modelAtWork = true; }
+    ~ModelLock() { modelAtWork = false; }
+    ModelLock(const ModelLock&) = delete;
+    ModelLock& operator=(const ModelLock&) = delete;
+
+private:
+    std::lock_guard<std::mutex> hold_;
+};
+
+// An armed failure of the disk under the watched folders.
+struct Failure {
+    std::atomic<bool> armed{false};
+    std::mutex mutex;
+    Failing what = Failing::Writes;
+    int callsLeft = 0;  // before the failing one
+    int error = 0;
+    bool failed = false;  // the failing call has come: every later one fails
+};
+
+Failure& TheFailure() {
+    static Failure failure;
+    return failure;
+}
+
 Key KeyOf(const struct stat& info) { return {info.st_dev, info.st_ino}; }
 void Synced(int fd);
 
 // Before a flush: false when the power is gone already, or goes now before it.
 bool FlushGoesAhead(std::function<void()>& told) {
     Model& model = TheModel();
-    const std::lock_guard hold(model.mutex);
+    const ModelLock hold(model);
     if (model.powerGone) return false;
     if (model.flushesLeft == 0 || --model.flushesLeft > 0 || model.cutAfter) return true;
     model.powerGone = true;
@@ -73,7 +104,7 @@ bool FlushGoesAhead(std::function<void()>& told) {
 // After a flush that went ahead: the power goes now when the cut falls after it.
 void AfterFlush(std::function<void()>& told) {
     Model& model = TheModel();
-    const std::lock_guard hold(model.mutex);
+    const ModelLock hold(model);
     if (model.flushesLeft != 0 || !model.cutAfter || !model.onCut) return;
     model.powerGone = true;
     told = std::move(model.onCut);
@@ -163,7 +194,7 @@ void Synced(int fd) {
     struct stat info {};
     if (fstat(fd, &info) != 0) return;
     Model& model = TheModel();
-    const std::lock_guard hold(model.mutex);
+    const ModelLock hold(model);
     if (S_ISDIR(info.st_mode)) {
         Folder* folder = WatchedFolder(model, KeyOf(info));
         if (!folder) return;
@@ -181,7 +212,7 @@ void Made(int fd) {
     struct stat info {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return;
     Model& model = TheModel();
-    const std::lock_guard hold(model.mutex);
+    const ModelLock hold(model);
     if (!FolderOfOpenFile(model, fd)) return;
     model.files[KeyOf(info)] = model.nextFile++;
 }
@@ -208,7 +239,7 @@ Function Real(const char* name) {
 
 Watch::Watch(std::string folder) : folder_(std::move(folder)) {
     Model& model = TheModel();
-    const std::lock_guard hold(model.mutex);
+    const ModelLock hold(model);
     for (Folder& watched : model.folders) {
         if (watched.path == folder_) {
             ++watched.watches;
@@ -229,7 +260,7 @@ Watch::Watch(std::string folder) : folder_(std::move(folder)) {
 
 Watch::~Watch() {
     Model& model = TheModel();
-    const std::lock_guard hold(model.mutex);
+    const ModelLock hold(model);
     for (auto it = model.folders.begin(); it != model.folders.end(); ++it) {
         if (it->path != folder_ || --it->watches > 0) continue;
         model.folders.erase(it);
@@ -244,7 +275,7 @@ Watch::~Watch() {
 
 void ArmCut(int n, bool after, std::function<void()> onCut) {
     Model& model = TheModel();
-    const std::lock_guard hold(model.mutex);
+    const ModelLock hold(model);
     model.flushesLeft = std::max(n, 1);
     model.cutAfter = after;
     model.powerGone = false;
@@ -252,14 +283,86 @@ void ArmCut(int n, bool after, std::function<void()> onCut) {
 }
 
 void Disarm() {
+    {
+        Model& model = TheModel();
+        const ModelLock hold(model);
+        NoCutArmed(model);
+    }
+    Failure& failure = TheFailure();
+    const std::lock_guard hold(failure.mutex);
+    failure.armed = false;
+    failure.failed = false;
+}
+
+void ArmFailure(Failing what, int n, int error) {
+    Failure& failure = TheFailure();
+    const std::lock_guard hold(failure.mutex);
+    failure.what = what;
+    failure.callsLeft = std::max(n, 1) - 1;
+    failure.error = error;
+    failure.failed = false;
+    failure.armed = true;
+}
+
+namespace {
+// How a call goes: as the system makes it, only part of it (a write), or not at all.
+enum class Goes { Whole, Short, Fails };
+
+Goes HowItGoes(Failing what, bool onWatched) {
+    Failure& failure = TheFailure();
+    const std::lock_guard hold(failure.mutex);
+    if (!failure.armed || failure.what != what || !onWatched) return Goes::Whole;
+    if (failure.failed) return Goes::Fails;
+    if (failure.callsLeft-- > 0) return Goes::Whole;
+    failure.failed = true;
+    // A write that fills the disk still puts part of its bytes down; a failing read gives none.
+    return what == Failing::Writes ? Goes::Short : Goes::Fails;
+}
+
+bool OnWatchedFile(int fd) {
     Model& model = TheModel();
-    const std::lock_guard hold(model.mutex);
-    NoCutArmed(model);
+    const ModelLock hold(model);
+    return FolderOfOpenFile(model, fd) != nullptr;
+}
+
+bool WatchedFolderAt(const char* path) {
+    Model& model = TheModel();
+    const ModelLock hold(model);
+    const auto key = FolderKey(path);
+    return key && WatchedFolder(model, *key) != nullptr;
+}
+
+bool Armed() { return TheFailure().armed.load() && !modelAtWork; }
+}  // namespace
+
+ssize_t Write(ssize_t (*real)(int, const void*, size_t), int fd, const void* data, size_t size) {
+    if (!Armed()) return real(fd, data, size);
+    switch (HowItGoes(Failing::Writes, OnWatchedFile(fd))) {
+    case Goes::Whole: return real(fd, data, size);
+    case Goes::Short:
+        if (size > 1) return real(fd, data, size / 2);
+        [[fallthrough]];
+    case Goes::Fails: break;
+    }
+    errno = TheFailure().error;
+    return -1;
+}
+
+ssize_t Read(ssize_t (*real)(int, void*, size_t), int fd, void* data, size_t size) {
+    if (!Armed() || HowItGoes(Failing::Reads, OnWatchedFile(fd)) == Goes::Whole) return real(fd, data, size);
+    errno = TheFailure().error;
+    return -1;
+}
+
+DIR* OpenFolder(DIR* (*real)(const char*), const char* path) {
+    if (!Armed() || HowItGoes(Failing::Listings, WatchedFolderAt(path)) == Goes::Whole) return real(path);
+    errno = TheFailure().error;
+    return nullptr;
 }
 
 void Cut() {
     Model& model = TheModel();
-    const std::lock_guard hold(model.mutex);
+    const ModelLock hold(model);
     NoCutArmed(model);
     // The files on the disk after the cut are new ones; the durable content goes with the model's
     // numbers, which stay.
@@ -339,6 +442,24 @@ std::string SelfCheck(const std::string& folder) {
         if (read(name(renamed)) != Bytes{'n', 'e', 'w'}) return "a rename with no fsync of its folder stayed";
         if (read(name(unsynced))) return "a file whose content was never fsynced survived the cut";
         if (read(name(lost))) return "a file never made durable survived the cut";
+
+        // The failing disk fails the real storage's calls, and a failed rewrite leaves the file.
+        std::vector<std::string> before, after;
+        storage.List(before, reason);
+        ArmFailure(Failing::Writes, 1, ENOSPC);
+        const bool rewrote = storage.WriteAtomically(storage.PathOf("rewritten.journal"), whole, reason);
+        ArmFailure(Failing::Reads, 1, EIO);
+        std::vector<uint8_t> out;
+        const ReadOutcome readOnFailingDisk = storage.Read(storage.PathOf("whole.journal"), 100, out, reason);
+        ArmFailure(Failing::Listings, 1, EIO);
+        const bool listed = storage.List(after, reason);
+        Disarm();
+        if (rewrote) return "a rewrite on a full disk went through";
+        if (read("rewritten.journal") != rewritten) return "a rewrite that failed part way changed the file";
+        if (readOnFailingDisk != ReadOutcome::Failed) return "a read went through on a failing disk";
+        if (listed) return "a listing went through on a failing disk";
+        storage.List(after, reason);
+        if (after.size() != before.size()) return "a rewrite that failed part way left a file behind";
     }
     return {};
 }
@@ -355,6 +476,21 @@ extern "C" int fsync(int fd) {
 extern "C" int fdatasync(int fd) {
     static const auto real = power_cut_disk::Real<int (*)(int)>("fdatasync");
     return power_cut_disk::Flush(real, fd);
+}
+
+extern "C" ssize_t write(int fd, const void* data, size_t size) {
+    static const auto real = power_cut_disk::Real<ssize_t (*)(int, const void*, size_t)>("write");
+    return power_cut_disk::Write(real, fd, data, size);
+}
+
+extern "C" ssize_t read(int fd, void* data, size_t size) {
+    static const auto real = power_cut_disk::Real<ssize_t (*)(int, void*, size_t)>("read");
+    return power_cut_disk::Read(real, fd, data, size);
+}
+
+extern "C" DIR* opendir(const char* path) {
+    static const auto real = power_cut_disk::Real<DIR* (*)(const char*)>("opendir");
+    return power_cut_disk::OpenFolder(real, path);
 }
 
 extern "C" int mkostemp(char* name, int flags) {

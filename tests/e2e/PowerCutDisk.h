@@ -28,6 +28,15 @@ private:
 // had stopped there; `onCut` is told at that moment, on the flushing thread. Cut() then leaves the
 // disk as the power left it. Disarm() (and Cut()) take it back.
 void ArmCut(int n, bool after, std::function<void()> onCut);
+
+// The disk fails under the watched folders (`error`: ENOSPC, EIO) at the `n`-th call of the kind
+// from now on, and at every later one: a write puts the first half of its bytes down and the next
+// fails, as on a disk that fills up part way through a call; a read, or the opening of a folder to
+// list it, fails at once.
+enum class Failing { Writes, Reads, Listings };
+void ArmFailure(Failing what, int n, int error);
+
+// Takes back an armed cut and an armed failure.
 void Disarm();
 
 // The power goes: every watched folder holds again only what was durable. Its files must no longer

@@ -32,7 +32,7 @@ public:
                      std::unique_ptr<StorageLock>* keep) override {
         return disk_.Read(path, limit, out, reason, keep);
     }
-    std::vector<std::string> List() override { return disk_.List(); }
+    bool List(std::vector<std::string>& paths, std::string& reason) override { return disk_.List(paths, reason); }
     bool MoveAside(const std::string& path, std::string_view suffix, std::string& moved, std::string& reason) override {
         return !Full(reason) && disk_.MoveAside(path, suffix, moved, reason);
     }

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "ListedPaths.h"
 #include "platform/FolderStorage.h"
 
 inline std::span<const uint8_t> BytesOf(const std::string& text) {

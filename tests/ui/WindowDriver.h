@@ -65,7 +65,12 @@ public:
     QtDialogHost& Host() { return dialog_->Host(); }
     QWidget* Item(int id) { return Window().Item(id); }
     // The files in the journal's folder.
-    std::vector<std::string> JournalFiles() { return storage_.List(); }
+    std::vector<std::string> JournalFiles() {
+        std::vector<std::string> paths;
+        std::string reason;
+        if (!storage_.List(paths, reason)) qWarning("%s", reason.c_str());
+        return paths;
+    }
 
     QString Text(int id);
     bool Visible(int id) { return Item(id)->isVisible(); }

@@ -112,7 +112,7 @@ TEST_F(Win32FolderStorage, AHeldFileIsInUseForEveryOtherOpenUntilItsLockGoes) {
         ASSERT_TRUE(first.WriteAtomically(path, BytesOf(content), reason, lock.get())) << reason;
         EXPECT_EQ(second.Read(path, 100, read, reason), ReadOutcome::InUse);
     }
-    EXPECT_EQ(first.List(), std::vector<std::string>{path}) << "no temporary file left";
+    EXPECT_EQ(ListedPaths(first), std::vector<std::string>{path}) << "no temporary file left";
 
     lock.reset();
     ASSERT_EQ(second.Read(path, 100, read, reason, &taken), ReadOutcome::Read) << reason;
@@ -188,7 +188,7 @@ TEST_F(Win32FolderStorage, ARewriteSucceedsOnlyOnceItIsOnTheDisk) {
         ASSERT_EQ(second.Read(path, 100, read, reason), ReadOutcome::Read) << reason;
         EXPECT_EQ(Text(read), c.left);
     }
-    for (const std::string& listed : first.List())
+    for (const std::string& listed : ListedPaths(first))
         EXPECT_EQ(listed.find(".tmp-"), std::string::npos) << listed << ": a temporary file left";
 }
 
@@ -219,7 +219,7 @@ TEST_F(Win32FolderStorage, RunsReservingTheSameNameAtOnceGetAFileEach) {
                                                       lock.reset();
                                                       return ReadAll(path);
                                                   });
-    EXPECT_EQ(first.List().size(), 2u * kRounds) << "no temporary file left";
+    EXPECT_EQ(ListedPaths(first).size(), 2u * kRounds) << "no temporary file left";
 }
 
 // A reader shares deleting: another instance renaming the file is never stopped by it.
@@ -251,7 +251,7 @@ TEST_F(Win32FolderStorage, NamesThatAreNotAsciiRoundTrip) {
     EXPECT_EQ(path, folder + "\\Zo\u00EB.journal");
     EXPECT_TRUE(fs::exists(root.Path() / L"Zo\u00EB" / L"FlashUpdater" / L"Zo\u00EB.journal"));
     ASSERT_TRUE(first.WriteAtomically(path, BytesOf("two"), reason, lock.get())) << reason;
-    EXPECT_EQ(first.List(), std::vector<std::string>{path});
+    EXPECT_EQ(ListedPaths(first), std::vector<std::string>{path});
     EXPECT_TRUE(first.Holds(path));
     lock.reset();
     ASSERT_EQ(second.Read(path, 100, read, reason), ReadOutcome::Read) << reason;

@@ -329,17 +329,35 @@ ReadOutcome FolderStorage::Read(const std::string& path, std::size_t limit, std:
     return ReadOutcome::Read;
 }
 
-std::vector<std::string> FolderStorage::List() {
-    std::vector<std::string> paths;
+bool FolderStorage::List(std::vector<std::string>& paths, std::string& reason) {
+    paths.clear();
     DIR* dir = opendir(folder_.c_str());
-    if (!dir) return paths;
-    while (const dirent* entry = readdir(dir)) {
+    if (!dir) {
+        if (errno == ENOENT || errno == ENOTDIR) return true;  // no folder there: nothing in it
+        reason = Failure(folder_);
+        return false;
+    }
+    bool whole = true;
+    for (;;) {
+        errno = 0;  // readdir tells its end from a failure only by errno
+        const dirent* entry = readdir(dir);
+        if (!entry) {
+            if (errno != 0) {
+                reason = Failure(folder_);
+                whole = false;
+            }
+            break;
+        }
         struct stat info {};
-        if (fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
-            paths.push_back(PathOf(entry->d_name));
+        if (fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (S_ISREG(info.st_mode)) paths.push_back(PathOf(entry->d_name));
+        } else if (errno != ENOENT) {  // gone since readdir named it: not there
+            reason = Failure(PathOf(entry->d_name));
+            whole = false;
+        }
     }
     closedir(dir);
-    return paths;
+    return whole;
 }
 
 bool FolderStorage::MoveAside(const std::string& path, std::string_view suffix, std::string& moved,

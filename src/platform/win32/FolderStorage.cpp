@@ -280,7 +280,9 @@ bool FolderStorage::CheckFolderForReading(std::string& reason) {
     const DWORD attributes = GetFileAttributesW(WideText(folder_).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;  // nothing to read
+        // No folder there: nothing in it.
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_DIRECTORY)
+            return true;  // nothing to read
         reason = Failure(folder_, error);
         return false;
     }
@@ -358,18 +360,26 @@ ReadOutcome FolderStorage::Read(const std::string& path, std::size_t limit, std:
     return ReadOutcome::Read;
 }
 
-std::vector<std::string> FolderStorage::List() {
-    std::vector<std::string> paths;
+bool FolderStorage::List(std::vector<std::string>& paths, std::string& reason) {
+    paths.clear();
     WIN32_FIND_DATAW found{};
     const HANDLE search = FindFirstFileW(WideText(PathOf("*")).c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return paths;
+    if (search == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
+        reason = Failure(folder_, error);
+        return false;
+    }
     do {
         if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
         const std::string name = Utf8Text(found.cFileName);
         if (!name.empty()) paths.push_back(PathOf(name));
     } while (FindNextFileW(search, &found));
+    const DWORD error = GetLastError();
     FindClose(search);
-    return paths;
+    if (error == ERROR_NO_MORE_FILES) return true;
+    reason = Failure(folder_, error);
+    return false;
 }
 
 bool FolderStorage::MoveAside(const std::string& path, std::string_view suffix, std::string& moved,

@@ -45,6 +45,7 @@ struct J {
     std::array<uint8_t, 4> serial = kSerial;
     bool inUse = false;  // held by another running update: only the VIN of its name is known
     EcuSinceJournal since = EcuSinceJournal::AsLeft;
+    bool unread = false;  // the disk would not give it: only the VIN of its name is known
 };
 
 std::vector<JournalCandidate> Journals(std::initializer_list<J> journals) {
@@ -60,6 +61,7 @@ std::vector<JournalCandidate> Journals(std::initializer_list<J> journals) {
         c.header.firstFormat = j.firstFormat;
         c.inUse = j.inUse;
         c.since = j.since;
+        c.unread = j.unread;
         out.push_back(c);
     }
     return out;
@@ -333,6 +335,30 @@ TEST(ChooseJournal, OneDecisionForEveryEcuJournalAndOption) {
          Refusal::JournalInUse,
          {0}},
         {"held, --no-resume", Blank(), Journals({{.inUse = true}}), kNoResume, Action::Refuse, Refusal::UnknownEcu},
+        // The disk would not give it: no running update vouches for it, so only another VIN clears it.
+        {"unread, named by this VIN",
+         Known(),
+         Journals({own, {.unread = true}}),
+         kAsk,
+         Action::Refuse,
+         Refusal::JournalUnread,
+         {1}},
+        {"unread, named by no VIN (or the folder)",
+         Known(),
+         Journals({{.vin = nullptr, .unread = true}}),
+         kYes,
+         Action::Refuse,
+         Refusal::JournalUnread,
+         {0}},
+        {"unread, another VIN", Known(), Journals({{.vin = kOtherVin, .unread = true}}), kYes, Action::ProgramAsRead},
+        {"unread, a blank ECU",
+         Blank(),
+         Journals({{.vin = kOtherVin, .unread = true}}),
+         kYes,
+         Action::Refuse,
+         Refusal::JournalUnread,
+         {0}},
+        {"unread, --no-resume", Known(), Journals({{.unread = true}}), kNoResume, Action::ProgramAsRead},
     };
     for (const ChoiceCase& row : rows) {
         SCOPED_TRACE(row.name);

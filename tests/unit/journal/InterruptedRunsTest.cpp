@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "JournalSamples.h"
+#include "ListedPaths.h"
 #include "TemporaryFolder.h"
 #include "TestBench.h"
 #include "journal/InterruptedRuns.h"
@@ -30,7 +31,7 @@ TEST(InterruptedRuns, OnlyAJournalWhoseProgrammingStartedAndNeverEndedCounts) {
         ASSERT_TRUE(storage.WriteAtomically(storage.PathOf("run.journal"), EncodeJournal(*entry), reason)) << reason;
         TemporaryFolder::WriteAll(root.File("state/damaged.journal"), "not a journal");
         EXPECT_EQ(AnyRunInterruptedWhileProgramming(journal), interrupted) << ProgressName(progress);
-        EXPECT_EQ(storage.List().size(), 2u) << "nothing was touched";
+        EXPECT_EQ(ListedPaths(storage).size(), 2u) << "nothing was touched";
     }
 }
 

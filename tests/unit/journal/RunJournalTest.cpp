@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "JournalSamples.h"
+#include "ListedPaths.h"
 #include "TemporaryFolder.h"
 #include "TestBench.h"
 #include "journal/JournalDescription.h"
@@ -340,7 +341,7 @@ TEST_F(RunJournalTest, WithoutJournalNothingIsAskedOrWritten) {
     EXPECT_TRUE(dlg.BeginJournal());
     dlg.RecordJournalProgress(JournalProgress::Finished);
     EXPECT_TRUE(host.MessageBoxes().empty());
-    EXPECT_EQ(storage.List().size(), 1u);
+    EXPECT_EQ(ListedPaths(storage).size(), 1u);
 }
 
 }  // namespace

@@ -74,9 +74,18 @@ TEST(FolderStorage, ReplacesWholeFilesAndListsOnlyFiles) {
     ASSERT_TRUE(storage.WriteAtomically(path, BytesOf("second"), reason)) << reason;
     EXPECT_EQ(TemporaryFolder::ReadAll(path), "second");
     EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
-    auto listed = storage.List();
+    auto listed = ListedPaths(storage);
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, (std::vector<std::string>{path, path + ".tmp"}));
+    // A missing folder holds nothing; one that cannot be read is not taken for an empty one.
+    EXPECT_TRUE(ListedPaths(*std::make_unique<FolderStorage>(root.File("none"))).empty());
+    const std::string loop = root.File("loop");
+    fs::create_symlink(loop, loop);
+    FolderStorage unreadable(loop);
+    std::vector<std::string> none{"left over"};
+    EXPECT_FALSE(unreadable.List(none, reason));
+    EXPECT_EQ(reason, loop + ": Too many levels of symbolic links");
+    EXPECT_TRUE(none.empty());
 
     std::vector<uint8_t> read;
     ASSERT_EQ(storage.Read(path, 6, read, reason), ReadOutcome::Read) << reason;
