@@ -56,11 +56,14 @@ std::string Journal::NewFileStem(const JournalHeader& header) {
     return JournalTimeStamp(header.startedAt) + "-" + VinForFileName(header.vin);
 }
 
+bool Journal::FolderNamed(std::string& reason) const {
+    if (!storage_.Folder().empty()) return true;
+    reason = "the environment names no folder for the program's state";
+    return false;
+}
+
 bool Journal::Begin(const JournalEntry& entry, std::string& reason) {
-    if (storage_.Folder().empty()) {
-        reason = "the environment names no folder for the program's state";
-        return false;
-    }
+    if (!FolderNamed(reason)) return false;
     auto current = std::make_unique<JournalEntry>(entry);
     current->header.progress = JournalProgress::Saved;
     current_.reset();
@@ -73,6 +76,11 @@ bool Journal::Begin(const JournalEntry& entry, std::string& reason) {
     current_ = std::move(current);
     currentPath_ = path;
     return true;
+}
+
+bool Journal::Add(const JournalEntry& entry, std::string& path, std::string& reason) {
+    return FolderNamed(reason) && storage_.CheckFolder(reason) &&
+           storage_.CreateLocked(NewFileStem(entry.header), kSuffix, EncodeJournal(entry), path, reason) != nullptr;
 }
 
 bool Journal::Mark(JournalProgress progress, std::string& reason) {

@@ -55,6 +55,9 @@ public:
     // holds data the ECU lacks.
     bool MarkWriteBackIncomplete(const std::array<int32_t, kSavedMarkCount>& notWrittenBack, std::string& reason);
     bool MarkFinished(std::string& reason);
+    // Writes a journal of no run of this program's (the undo of a write-back) under a name of its
+    // own, as it stands, and lets go of it: `path` receives its path.
+    bool Add(const JournalEntry& entry, std::string& path, std::string& reason);
     bool Active() const { return current_ != nullptr; }
     // This run's journal; null when it has none.
     const JournalEntry* Current() const { return current_.get(); }
@@ -100,6 +103,7 @@ public:
     static constexpr const char* kAsideSuffix = ".unusable";
 
 private:
+    bool FolderNamed(std::string& reason) const;
     bool Mark(JournalProgress progress, std::string& reason);
     // What a failed read tells of the file.
     struct Unusable {

@@ -188,6 +188,12 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, CliOption
         ->excludes(noResume);
     app.add_flag("--list-journals", options.listJournals,
                  "Print the saved journals (ECU, time of the run, how far it got) and exit");
+    app.add_option("--undo-write-back", options.undoWriteBack,
+                   "The journal of a run that wrote another journal's data back: save the records the ECU held "
+                   "before that write-back as a journal of their own, print the --resume command that writes them "
+                   "back, and exit")
+        ->check(kExistingFile)
+        ->option_text("FILE");
     app.add_flag("--json", options.json,
                  "With --list-ports or --list-journals: the list as a JSON array on standard output");
     app.add_option(

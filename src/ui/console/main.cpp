@@ -32,6 +32,7 @@
 #include "ui/console/TerminationSignals.h"
 #include "ui/console/TracingSerialPort.h"
 #include "ui/console/UiEventLoop.h"
+#include "ui/console/UndoWriteBackCommand.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
     FolderStorage journalFolder(FolderStorage::DefaultFolder());
     Journal journal(journalFolder);
     if (options.dryRun) journal.WriteNothing();
+    if (options.undoWriteBack) return UndoWriteBackCommand(journal, *options.undoWriteBack, std::cout, std::cerr);
     // The lists: what was found on standard output, that nothing was on standard error.
     if (options.listJournals) {
         const std::vector<JournalListing> listings = journal.List();
