@@ -43,6 +43,24 @@ std::size_t SequenceAt(std::string_view text, char32_t& codePoint) {
 
 bool IsControl(char32_t codePoint) { return codePoint < 0x20 || (codePoint >= 0x7F && codePoint < 0xA0); }
 
+// Unicode's format characters (category Cf: the bidirectional embeddings, overrides, isolates and
+// marks among them, which reorder what a terminal shows), and the line and paragraph separators.
+bool IsFormatOrSeparator(char32_t codePoint) {
+    struct Range {
+        char32_t first, last;
+    };
+    static constexpr Range kRanges[] = {
+        {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},   {0x070F, 0x070F},
+        {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},   {0x200B, 0x200F},   {0x2028, 0x202E},
+        {0x2060, 0x2064},   {0x2066, 0x206F},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
+        {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
+        {0xE0020, 0xE007F},
+    };
+    for (const Range& range : kRanges)
+        if (codePoint >= range.first && codePoint <= range.last) return true;
+    return false;
+}
+
 }  // namespace
 
 std::string PrintableText(std::string_view text) {
@@ -51,7 +69,7 @@ std::string PrintableText(std::string_view text) {
     while (!text.empty()) {
         char32_t codePoint = 0;
         const std::size_t length = SequenceAt(text, codePoint);
-        if (length == 0 || IsControl(codePoint)) {
+        if (length == 0 || IsControl(codePoint) || IsFormatOrSeparator(codePoint)) {
             printable += '?';
             text.remove_prefix(length == 0 ? 1 : length);
         } else {

@@ -11,13 +11,15 @@ int UndoWriteBackCommand(Journal& journal, const std::string& path, std::ostream
     JournalProblem problem;
     const std::unique_ptr<JournalFile> file = journal.Load(path, problem);
     if (!file) {
-        err << prefix << PrintableText(path) << " cannot be used: " << PrintableText(problem.text) << '\n' << std::flush;
+        err << prefix << PrintableText(path) << " cannot be used: " << PrintableText(problem.text) << '\n'
+            << std::flush;
         return kExitRunFailed;
     }
     const std::optional<JournalEntry> undo = UndoOfWriteBack(file->entry);
     if (!undo) {
         err << prefix << PrintableText(path) << ": its run wrote no other journal's data back, so there is no "
-            << "write-back to undo\n" << std::flush;
+            << "write-back to undo\n"
+            << std::flush;
         return kExitRunFailed;
     }
     std::string saved, reason;
@@ -25,8 +27,9 @@ int UndoWriteBackCommand(Journal& journal, const std::string& path, std::ostream
         err << prefix << "the records cannot be saved: " << PrintableText(reason) << '\n' << std::flush;
         return kExitRunFailed;
     }
-    out << "The records the ECU held before the write-back of " << PrintableText(path)
-        << " are saved in the journal " << PrintableText(saved) << "\nTo write them back into that ECU:\n  "
-        << PrintableText(ResumeCommandFor(saved)) << '\n' << std::flush;
+    out << "The records the ECU held before the write-back of " << PrintableText(path) << " are saved in the journal "
+        << PrintableText(saved) << "\nTo write them back into that ECU:\n  " << PrintableText(ResumeCommandFor(saved))
+        << '\n'
+        << std::flush;
     return kExitFinishedOk;
 }

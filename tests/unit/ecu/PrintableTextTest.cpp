@@ -33,6 +33,17 @@ TEST(PrintableText, KeepsLettersOfAnyScriptAndReplacesControlsAndBadBytes) {
         {"\xE2\x82"
          "A\xF0\x9F\x9A",
          "??A???", "sequences cut short before another character"},
+        {"VIN \xE2\x80\xAE"
+         "321 \xE2\x81\xA6x\xE2\x81\xA9 \xE2\x80\x8F\xD8\x9C",
+         "VIN ?321 ?x? ??", "bidirectional override, isolates and marks, one '?' each"},
+        {"a\xC2\xAD"
+         "b\xE2\x80\x8B"
+         "c\xEF\xBB\xBF"
+         "d\xE2\x80\xA8"
+         "e\xF3\xA0\x80\x81",
+         "a?b?c?d?e?", "soft hyphen, zero width space, BOM, line separator, language tag"},
+        {"\xE2\x80\x8A\xE2\x80\x90\xE2\x81\xB0", "\xE2\x80\x8A\xE2\x80\x90\xE2\x81\xB0",
+         "around them: a hair space, a hyphen, a superscript zero stay"},
     };
     for (const Case& c : cases) EXPECT_EQ(PrintableText(c.text), c.printable) << c.what;
 }
