@@ -310,7 +310,15 @@ bool FolderStorage::WriteAtomically(const std::string& path, std::span<const uin
         return false;
     }
     Descriptor placed = temporary.Release();
-    if (held) held->Replace(std::move(placed));
+    // The new content is whole under the name: the caller's lock moves to it. Without one the
+    // rewrite is over for everyone else, so its locks go before the wait for the folder's fsync,
+    // in which they would turn other instances' reads and runs away.
+    if (held) {
+        held->Replace(std::move(placed));
+    } else {
+        placed.Close();
+        guard.Close();
+    }
     return SyncFolder(FolderOf(path), reason);
 }
 
@@ -359,6 +367,7 @@ bool FolderStorage::MoveAside(const std::string& path, std::string_view suffix, 
             return false;
         }
         moved = target;
+        guard.Close();  // the rename is done; the wait for the disk needs no lock
         return SyncFolder(FolderOf(target), reason);
     }
     reason = NumberedName(path, 1, suffix) + ": every numbered name is taken";

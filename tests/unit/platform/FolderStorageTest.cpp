@@ -143,6 +143,27 @@ TEST_F(TwoInstances, TheSystemReleasesTheLocksOfAProcessThatWasKilled) {
     EXPECT_EQ(Text(read), "saved");
 }
 
+// A rewrite by someone not holding the file is over for everyone else once the new content is
+// under the name: the fsync of the folder that follows holds up no reader and no run.
+TEST_F(TwoInstances, ARewriteWithoutALockHoldsNobodyUpWhileTheFolderIsSynced) {
+    std::string path;
+    Create(first, "saved", path).reset();
+    std::unique_ptr<StorageLock> taken;
+    {
+        const SteeredCalls syncing = FsyncOf(
+            true,
+            [&] {
+                EXPECT_EQ(second.Read(path, 100, read, reason), ReadOutcome::Read) << reason;
+                EXPECT_EQ(Text(read), "superseded");
+                EXPECT_EQ(second.Read(path, 100, read, reason, &taken), ReadOutcome::Read) << reason;
+            },
+            0);
+        ASSERT_TRUE(first.WriteAtomically(path, BytesOf("superseded"), reason)) << reason;
+    }
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(first.Read(path, 100, read, reason), ReadOutcome::InUse);
+}
+
 // Whoever can plant a link in the folder must not get the program to write where it points.
 TEST_F(TwoInstances, LinksPlantedUnderLikelyNamesAreNeverFollowed) {
     std::string path;
