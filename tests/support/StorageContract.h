@@ -60,9 +60,14 @@ public:
     virtual void MakeFolder(const std::string& path) const = 0;
     // A symbolic link at `link` to `target`; false where this platform's tests cannot make one.
     virtual bool MakeLink(const std::string& target, const std::string& link) const = 0;
+    // Whether a rewrite by a run holding the file goes through while another instance reads it
+    // (false where the system replaces only a file nobody has open).
+    virtual bool ReplacesFilesBeingRead() const = 0;
     // How many times two instances race for one name.
     virtual int Races() const = 0;
 
+    // Runs `during` once, as the storage reads the content of the file under `path`.
+    virtual SteeredCalls WhileReading(const std::string& path, std::function<void()> during) = 0;
     // The flush of a new file's content, before it goes under its name, fails.
     virtual SteeredCalls FailingContentFlush() = 0;
     // The flush that makes a rewrite of `path` durable once the new content is under the name fails.
@@ -194,6 +199,43 @@ TEST_P(StorageContract, ALockServesOnlyItsOwnFile) {
     EXPECT_EQ(reason, other + ": the lock given is another file's");
     otherLock.reset();
     EXPECT_EQ(ReadBy(second, other), "two");
+}
+
+// A plain read only looks: while it reads, and after, a run takes the file and rewrites it, and
+// another instance moves it aside.
+TEST_P(StorageContract, APlainReadStandsInNobodysWay) {
+    std::string path;
+    Create(first, "run", "saved", path).reset();
+    EXPECT_EQ(ReadBy(second, path), "saved");
+    std::unique_ptr<StorageLock> taken;
+    ASSERT_EQ(first.Read(path, 100, read, reason, &taken), ReadOutcome::Read) << reason;
+    taken.reset();
+
+    bool rewritten = false;
+    {
+        const SteeredCalls reading = platform.WhileReading(path, [&] {
+            ASSERT_EQ(first.Read(path, 100, read, reason, &taken), ReadOutcome::Read) << reason;
+            EXPECT_EQ(Text(read), "saved");
+            rewritten = first.WriteAtomically(path, BytesOf("programming"), reason, taken.get());
+        });
+        EXPECT_EQ(ReadBy(second, path), "saved");
+    }
+    if (platform.ReplacesFilesBeingRead()) {
+        EXPECT_TRUE(rewritten) << reason;
+    }
+    // Rewritten or not, the run still holds the file, whole.
+    EXPECT_EQ(second.Read(path, 100, read, reason), ReadOutcome::InUse);
+    taken.reset();
+    const std::string now = rewritten ? "programming" : "saved";
+    EXPECT_EQ(ReadBy(second, path), now);
+
+    std::string moved;
+    {
+        const SteeredCalls reading = platform.WhileReading(
+            path, [&] { EXPECT_TRUE(first.MoveAside(path, ".unusable", moved, reason)) << reason; });
+        EXPECT_EQ(ReadBy(second, path), now);
+    }
+    EXPECT_EQ(ListedPaths(first), std::vector<std::string>{path + ".unusable"});
 }
 
 TEST_P(StorageContract, AReservationNeverTakesANameThatExists) {

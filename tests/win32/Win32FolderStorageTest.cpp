@@ -38,7 +38,13 @@ public:
         constexpr DWORD kAllowUnprivilegedCreate = 0x2;
         return CreateSymbolicLinkW(FromUtf8(link).c_str(), FromUtf8(target).c_str(), kAllowUnprivilegedCreate) != 0;
     }
+    // Where the system cannot rename over an open file (Wine among them), MoveFileExW refuses to
+    // replace a file that a reader has open.
+    bool ReplacesFilesBeingRead() const override { return false; }
     int Races() const override { return 10; }
+    SteeredCalls WhileReading(const std::string& path, std::function<void()> during) override {
+        return ReadFileOf(path, std::move(during));
+    }
     SteeredCalls FailingContentFlush() override { return FlushFailing(std::string(), false); }
     SteeredCalls FailingFlushAfterTheRename(const std::string& path) override { return FlushFailing(path, true); }
 };
@@ -102,6 +108,23 @@ TEST_F(Win32FolderStorage, ARewriteThatMustMoveTheFileInPlaceKeepsItsLockOrFails
     {
         const SteeredCalls moving = NoRenameOverOpenFiles(nullptr);
         ASSERT_TRUE(first.WriteAtomically(path, BytesOf("programming"), reason, lock.get())) << reason;
+    }
+    EXPECT_EQ(third.Read(path, 100, read, reason, &taken), ReadOutcome::InUse);
+
+    // A reader has the file open: the move is refused, and the lock is back on the old content at
+    // once, while the reader still reads.
+    lock.reset();
+    {
+        const SteeredCalls moving = NoRenameOverOpenFiles(nullptr);
+        const SteeredCalls reading = ReadFileOf(path, [&] {
+            std::vector<uint8_t> held;
+            ASSERT_EQ(first.Read(path, 100, held, reason, &lock), ReadOutcome::Read) << reason;
+            EXPECT_FALSE(first.WriteAtomically(path, BytesOf("written back"), reason, lock.get()));
+            EXPECT_EQ(reason.rfind(path + ": ", 0), 0u) << reason;
+            EXPECT_EQ(third.Read(path, 100, held, reason, &taken), ReadOutcome::InUse);
+        });
+        EXPECT_EQ(second.Read(path, 100, read, reason), ReadOutcome::Read) << reason;
+        EXPECT_EQ(Text(read), "programming");
     }
     EXPECT_EQ(third.Read(path, 100, read, reason, &taken), ReadOutcome::InUse);
 

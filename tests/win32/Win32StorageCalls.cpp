@@ -37,9 +37,11 @@ std::mutex steering;
 // Guarded by `steering`.
 std::wstring flushFailurePath;
 bool flushFailsUnderThePath = false;
+std::wstring readPath;
+std::function<void()> duringTheRead;
 std::function<void()> beforeTheMove;
 
-std::atomic<bool> flushSteered{false}, renameSteered{false};
+std::atomic<bool> flushSteered{false}, readSteered{false}, renameSteered{false};
 
 BOOL WINAPI SteeredFlushFileBuffers(HANDLE file) {
     if (flushSteered.load()) {
@@ -57,6 +59,19 @@ BOOL WINAPI SteeredFlushFileBuffers(HANDLE file) {
     }
     static const auto flush = Kernel32<BOOL WINAPI(HANDLE)>("FlushFileBuffers");
     return flush(file);
+}
+
+BOOL WINAPI SteeredReadFile(HANDLE file, LPVOID buffer, DWORD size, LPDWORD count, LPOVERLAPPED overlapped) {
+    if (readSteered.load()) {
+        std::function<void()> during;
+        {
+            const std::lock_guard lock(steering);
+            if (duringTheRead && IsUnder(file, readPath)) during = std::exchange(duringTheRead, nullptr);
+        }
+        if (during) during();
+    }
+    static const auto read = Kernel32<BOOL WINAPI(HANDLE, LPVOID, DWORD, LPDWORD, LPOVERLAPPED)>("ReadFile");
+    return read(file, buffer, size, count, overlapped);
 }
 
 BOOL WINAPI SteeredSetFileInformationByHandle(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID info, DWORD size) {
@@ -88,6 +103,7 @@ BOOL WINAPI SteeredMoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) {
 // Defined here, these take the place of kernel32's import pointers.
 extern "C" {
 BOOL(WINAPI* __imp_FlushFileBuffers)(HANDLE) = SteeredFlushFileBuffers;
+BOOL(WINAPI* __imp_ReadFile)(HANDLE, LPVOID, DWORD, LPDWORD, LPOVERLAPPED) = SteeredReadFile;
 BOOL(WINAPI* __imp_SetFileInformationByHandle)
 (HANDLE, FILE_INFO_BY_HANDLE_CLASS, LPVOID, DWORD) = SteeredSetFileInformationByHandle;
 BOOL(WINAPI* __imp_MoveFileExW)(LPCWSTR, LPCWSTR, DWORD) = SteeredMoveFileExW;
@@ -120,6 +136,14 @@ SteeredCalls Steer(std::atomic<bool>& steered, std::function<void()>& slot, std:
 }
 
 }  // namespace
+
+SteeredCalls ReadFileOf(const std::string& path, std::function<void()> during) {
+    {
+        const std::lock_guard lock(steering);
+        readPath = Wide(path);
+    }
+    return Steer(readSteered, duringTheRead, std::move(during));
+}
 
 SteeredCalls NoRenameOverOpenFiles(std::function<void()> before) {
     return Steer(renameSteered, beforeTheMove, std::move(before));

@@ -68,9 +68,9 @@ bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 enum class Opened { Locked, InUse, Missing, Failed };
 
 // Opens the regular file at `path`, never through a link, and takes the flock `how` on it: LOCK_EX
-// to hold it, LOCK_SH to read it or to guard a rename or a rewrite by someone not holding it (that
-// keeps holders away, not readers). A rename puts another file under the path, so the lock counts
-// only while the path still names the file locked.
+// to hold it, LOCK_SH to see that nobody holds it before a read, or to guard a rename or a rewrite
+// by someone not holding it (that keeps holders away, not readers). A rename puts another file
+// under the path, so the lock counts only while the path still names the file locked.
 Opened OpenLocked(const std::string& path, int how, Descriptor& file, std::string& reason) {
     // On NFS flock is emulated with fcntl locks, and an exclusive one needs a descriptor open for
     // writing: without it the lock fails there however free the file is.
@@ -332,6 +332,10 @@ ReadOutcome FolderStorage::Read(const std::string& path, std::size_t limit, std:
     case Opened::Missing:
     case Opened::Failed: return ReadOutcome::Failed;
     }
+    // A plain read needs its lock only to see that nobody holds the file. A file's content never
+    // changes in place (every write puts a whole new file under the name), so it reads whole
+    // without the lock, and a run taking the file meanwhile is not turned away by this reader.
+    if (!keep) flock(file.get(), LOCK_UN);
     if (!ReadAll(file.get(), path, limit, out, reason)) return ReadOutcome::Failed;
     if (keep) *keep = std::make_unique<PosixLock>(std::move(file), path);
     return ReadOutcome::Read;

@@ -30,7 +30,11 @@ public:
         fs::create_symlink(target, link);
         return true;
     }
+    bool ReplacesFilesBeingRead() const override { return true; }
     int Races() const override { return 50; }
+    SteeredCalls WhileReading(const std::string& path, std::function<void()> during) override {
+        return ReadOf(path, std::move(during));
+    }
     SteeredCalls FailingContentFlush() override { return FsyncOf(false, nullptr, EIO); }
     // The rename is on the disk once the folder is.
     SteeredCalls FailingFlushAfterTheRename(const std::string&) override { return FsyncOf(true, nullptr, EIO); }

@@ -23,9 +23,15 @@ struct FsyncSteering {
     std::function<void()> before;
     int error;
 };
+struct ReadSteering {
+    dev_t device;
+    ino_t inode;
+    std::function<void()> during;
+};
 std::mutex steering;
 std::optional<FsyncSteering> fsyncSteering;  // guarded by `steering`
-std::atomic<bool> fsyncSteered{false};
+std::optional<ReadSteering> readSteering;    // guarded by `steering`
+std::atomic<bool> fsyncSteered{false}, readSteered{false};
 
 // The definition these stand in front of: the sanitizers' where they intercept it, else the C
 // library's.
@@ -70,6 +76,23 @@ extern "C" int fsync(int fd) {
     return next(fd);
 }
 
+extern "C" ssize_t read(int fd, void* buffer, size_t size) {
+    static const auto next = Next<ssize_t(int, void*, size_t)>("read");
+    struct stat info {};
+    if (readSteered.load() && fstat(fd, &info) == 0) {
+        std::function<void()> during;
+        {
+            const std::lock_guard lock(steering);
+            if (readSteering && readSteering->device == info.st_dev && readSteering->inode == info.st_ino) {
+                during = std::move(readSteering->during);
+                readSteering.reset();
+            }
+        }
+        if (during) during();
+    }
+    return next(fd, buffer, size);
+}
+
 SteeredCalls FlockAs(bool onNfs, int error) {
     flockAsOnNfs = onNfs;
     flockFailure = error;
@@ -89,5 +112,20 @@ SteeredCalls FsyncOf(bool folders, std::function<void()> before, int error) {
         fsyncSteered = false;
         const std::lock_guard lock(steering);
         fsyncSteering.reset();
+    });
+}
+
+SteeredCalls ReadOf(const std::string& path, std::function<void()> during) {
+    struct stat info {};
+    EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+    {
+        const std::lock_guard lock(steering);
+        readSteering = ReadSteering{info.st_dev, info.st_ino, std::move(during)};
+    }
+    readSteered = true;
+    return SteeredCalls([] {
+        readSteered = false;
+        const std::lock_guard lock(steering);
+        readSteering.reset();
     });
 }
