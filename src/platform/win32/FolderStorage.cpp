@@ -161,6 +161,12 @@ bool ReadAll(HANDLE file, const std::string& path, std::size_t limit, std::vecto
     }
 }
 
+// What reaches the disk when. MOVEFILE_WRITE_THROUGH makes MoveFileExW return only once the move is
+// flushed to the disk; it flushes nothing of the moved file's data. So whatever is put under a name
+// here was flushed with FlushFileBuffers before the move (Temporary::Write), and the folder's entry
+// for it is as durable as the file system's journal of its metadata keeps it. MoveAside renames a
+// file whose data it did not write; its move is written through all the same.
+//
 // A private file beside the one it is to become: a name of this process's own (its id and a
 // count), made with CREATE_NEW so that nothing that exists under it is ever opened; written
 // through the handle that is to be the lock, and removed again unless it was put in place.
