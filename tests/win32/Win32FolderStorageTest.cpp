@@ -1,70 +1,17 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 
-#include "StorageChecks.h"
+#include "StorageContract.h"
 #include "TemporaryFolder.h"
+#include "Win32StorageCalls.h"
 #include "platform/FolderStorage.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Whether `file` is the file under `path` now: the same file index (a file renamed by path keeps
-// on its handle the name it was opened by, and under Wine loses its volume's serial number).
-bool IsUnder(HANDLE file, const std::wstring& path) {
-    const HANDLE named =
-        CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (named == INVALID_HANDLE_VALUE) return false;
-    BY_HANDLE_FILE_INFORMATION one{}, other{};
-    const bool same = GetFileInformationByHandle(file, &one) && GetFileInformationByHandle(named, &other) &&
-                      one.nFileIndexHigh == other.nFileIndexHigh && one.nFileIndexLow == other.nFileIndexLow;
-    CloseHandle(named);
-    return same;
-}
-
-// Set by a test for its own length (FlushFails): flushes fail for the file under this path, or
-// for every other file.
-std::wstring flushFailurePath;
-bool flushFailsUnderThePath = false;
-std::atomic<bool> flushFails{false};
-
-BOOL WINAPI FlushUnlessItFails(HANDLE file) {
-    if (flushFails.load() && IsUnder(file, flushFailurePath) == flushFailsUnderThePath) {
-        SetLastError(ERROR_WRITE_FAULT);
-        return FALSE;
-    }
-    static const auto flush = reinterpret_cast<BOOL(WINAPI*)(HANDLE)>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "FlushFileBuffers")));
-    return flush(file);
-}
-
-class FlushFails {
-public:
-    FlushFails(const std::string& path, bool underThePath) {
-        flushFailurePath = fs::path(std::u8string(path.begin(), path.end())).wstring();
-        flushFailsUnderThePath = underThePath;
-        flushFails = true;
-    }
-    ~FlushFails() { flushFails = false; }
-    FlushFails(const FlushFails&) = delete;
-    FlushFails& operator=(const FlushFails&) = delete;
-};
-
-}  // namespace
-
-// The storage under test is linked into this program, and calls FlushFileBuffers through this
-// import pointer: defined here, it takes the place of kernel32's.
-extern "C" {
-BOOL(WINAPI* __imp_FlushFileBuffers)(HANDLE) = FlushUnlessItFails;
-}
-
-namespace {
 
 // The program holds paths as UTF-8; std::filesystem on Windows takes narrow text as the ANSI
 // code page.
@@ -75,56 +22,46 @@ std::string Utf8(const fs::path& path) {
 fs::path FromUtf8(const std::string& path) { return fs::path(std::u8string(path.begin(), path.end())); }
 std::string ReadAll(const std::string& path) { return TemporaryFolder::ReadAll(FromUtf8(path)); }
 
-// Two objects on one folder stand for two instances of the program. The folder's name is not
-// ASCII, so every call below goes through the wide-character calls with it.
+// The folder's name is not ASCII, so every call goes through the wide-character calls with it.
+fs::path StateFolderIn(const TemporaryFolder& root) { return root.Path() / L"Zo\u00EB" / L"FlashUpdater"; }
+
+class Win32Storage final : public StoragePlatform {
+public:
+    std::string FolderIn(const TemporaryFolder& root) const override { return Utf8(StateFolderIn(root)); }
+    std::string Content(const std::string& path) const override { return ReadAll(path); }
+    void Put(const std::string& path, const std::string& content) const override {
+        TemporaryFolder::WriteAll(FromUtf8(path), content);
+    }
+    void MakeFolder(const std::string& path) const override { fs::create_directories(FromUtf8(path)); }
+    // Without administrator rights only in developer mode (the flag asks for that).
+    bool MakeLink(const std::string& target, const std::string& link) const override {
+        constexpr DWORD kAllowUnprivilegedCreate = 0x2;
+        return CreateSymbolicLinkW(FromUtf8(link).c_str(), FromUtf8(target).c_str(), kAllowUnprivilegedCreate) != 0;
+    }
+    // Where the system cannot rename over an open file (Wine among them), MoveFileExW refuses to
+    // replace a file that a reader has open.
+    bool ReplacesFilesBeingRead() const override { return false; }
+    int Races() const override { return 10; }
+    SteeredCalls WhileReading(const std::string& path, std::function<void()> during) override {
+        return ReadFileOf(path, std::move(during));
+    }
+    SteeredCalls FailingContentFlush() override { return FlushFailing(std::string(), false); }
+    SteeredCalls FailingFlushAfterTheRename(const std::string& path) override { return FlushFailing(path, true); }
+};
+
+Win32Storage win32Storage;
+INSTANTIATE_TEST_SUITE_P(Win32FolderStorage, StorageContract, ::testing::Values(&win32Storage));
+
+// Two objects on one folder stand for two instances of the program.
 class Win32FolderStorage : public ::testing::Test {
 protected:
     TemporaryFolder root;
-    std::string folder = Utf8(root.Path() / L"Zo\u00EB" / L"FlashUpdater");
+    std::string folder = Utf8(StateFolderIn(root));
     FolderStorage first{folder};
     FolderStorage second{folder};
     std::string reason;
     std::vector<uint8_t> read;
 };
-
-TEST_F(Win32FolderStorage, AHeldFileIsInUseForEveryOtherOpenUntilItsLockGoes) {
-    std::string path;
-    auto lock = first.CreateLocked("run", ".journal", BytesOf("saved"), path, reason);
-    ASSERT_TRUE(lock) << reason;
-    ASSERT_EQ(path, first.PathOf("run.journal"));
-
-    // The holder's own plain Read is one more open: it answers InUse like the other instance's.
-    for (FolderStorage* storage : {&second, &first}) {
-        EXPECT_EQ(storage->Read(path, 100, read, reason), ReadOutcome::InUse);
-        EXPECT_EQ(reason, path + ": in use by another run");
-    }
-    std::unique_ptr<StorageLock> taken;
-    EXPECT_EQ(second.Read(path, 100, read, reason, &taken), ReadOutcome::InUse);
-    EXPECT_FALSE(taken);
-    EXPECT_FALSE(second.WriteAtomically(path, BytesOf("theirs"), reason));
-    EXPECT_EQ(reason, path + ": in use by another run");
-    std::string moved;
-    EXPECT_FALSE(second.MoveAside(path, ".unusable", moved, reason));
-    EXPECT_EQ(reason, path + ": in use by another run");
-
-    // The lock moves to each new content as it appears.
-    for (const char* content : {"programming", "written back"}) {
-        ASSERT_TRUE(first.WriteAtomically(path, BytesOf(content), reason, lock.get())) << reason;
-        EXPECT_EQ(second.Read(path, 100, read, reason), ReadOutcome::InUse);
-    }
-    EXPECT_EQ(ListedPaths(first), std::vector<std::string>{path}) << "no temporary file left";
-
-    lock.reset();
-    ASSERT_EQ(second.Read(path, 100, read, reason, &taken), ReadOutcome::Read) << reason;
-    EXPECT_EQ(Text(read), "written back");
-    ASSERT_TRUE(taken);
-    EXPECT_EQ(first.Read(path, 100, read, reason), ReadOutcome::InUse) << "taking it on a read holds it too";
-    EXPECT_FALSE(first.WriteAtomically(path, BytesOf("mine"), reason));
-    ASSERT_TRUE(second.WriteAtomically(path, BytesOf("superseded"), reason, taken.get())) << reason;
-    taken.reset();
-    ASSERT_EQ(first.Read(path, 100, read, reason), ReadOutcome::Read) << reason;
-    EXPECT_EQ(Text(read), "superseded");
-}
 
 // The caller treats InUse as another run's journal and leaves it be: a file that fails to open
 // for any other reason must not pass for that.
@@ -158,38 +95,51 @@ TEST_F(Win32FolderStorage, OnlyASharingViolationIsInUse) {
     }
 }
 
-// The journal's programming mark counts on a rewrite being on the disk when the call returns: its
-// content before it is put under the name, and the rename after. A flush that fails fails the
-// call with the system's reason; the lock stays on whatever is under the name.
-TEST_F(Win32FolderStorage, ARewriteSucceedsOnlyOnceItIsOnTheDisk) {
-    const struct {
-        const char* stem;
-        bool underTheName;  // whether the flush that fails is of the file under the journal's name
-        const char* left;   // the content under the name after the failure
-    } cases[] = {
-        {"content-not-flushed", false, "saved"},
-        {"rename-not-flushed", true, "programming"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.stem);
-        std::string path;
-        auto lock = first.CreateLocked(c.stem, ".journal", BytesOf("saved"), path, reason);
-        ASSERT_TRUE(lock) << reason;
-        {
-            const FlushFails failing(path, c.underTheName);
-            EXPECT_FALSE(first.WriteAtomically(path, BytesOf("programming"), reason, lock.get()));
-        }
-        // The reason names the file flushed: the temporary one beside the journal, or the journal.
-        const std::string named = c.underTheName ? path + ": " : path + ".tmp-";
-        EXPECT_EQ(reason.rfind(named, 0), 0u) << reason;
-        EXPECT_GT(reason.size(), named.size() + 2) << "the system's reason follows the name";
-        EXPECT_EQ(second.Read(path, 100, read, reason), ReadOutcome::InUse);
-        lock.reset();
-        ASSERT_EQ(second.Read(path, 100, read, reason), ReadOutcome::Read) << reason;
-        EXPECT_EQ(Text(read), c.left);
+// Where the system cannot rename over an open file, the holder's rewrite lets its lock go for the
+// instant of a MoveFileExW, which replaces only a file nobody has open. Steered so on any Windows.
+TEST_F(Win32FolderStorage, ARewriteThatMustMoveTheFileInPlaceKeepsItsLockOrFailsWhole) {
+    std::string path;
+    auto lock = first.CreateLocked("run", ".journal", BytesOf("saved"), path, reason);
+    ASSERT_TRUE(lock) << reason;
+    FolderStorage third{folder};
+    std::unique_ptr<StorageLock> taken;
+
+    // Nobody in the way: the new content appears under the name locked.
+    {
+        const SteeredCalls moving = NoRenameOverOpenFiles(nullptr);
+        ASSERT_TRUE(first.WriteAtomically(path, BytesOf("programming"), reason, lock.get())) << reason;
     }
-    for (const std::string& listed : ListedPaths(first))
-        EXPECT_EQ(listed.find(".tmp-"), std::string::npos) << listed << ": a temporary file left";
+    EXPECT_EQ(third.Read(path, 100, read, reason, &taken), ReadOutcome::InUse);
+
+    // A reader has the file open: the move is refused, and the lock is back on the old content at
+    // once, while the reader still reads.
+    lock.reset();
+    {
+        const SteeredCalls moving = NoRenameOverOpenFiles(nullptr);
+        const SteeredCalls reading = ReadFileOf(path, [&] {
+            std::vector<uint8_t> held;
+            ASSERT_EQ(first.Read(path, 100, held, reason, &lock), ReadOutcome::Read) << reason;
+            EXPECT_FALSE(first.WriteAtomically(path, BytesOf("written back"), reason, lock.get()));
+            EXPECT_EQ(reason.rfind(path + ": ", 0), 0u) << reason;
+            EXPECT_EQ(third.Read(path, 100, held, reason, &taken), ReadOutcome::InUse);
+        });
+        EXPECT_EQ(second.Read(path, 100, read, reason), ReadOutcome::Read) << reason;
+        EXPECT_EQ(Text(read), "programming");
+    }
+    EXPECT_EQ(third.Read(path, 100, read, reason, &taken), ReadOutcome::InUse);
+
+    // Another run takes the file in the instant: the rewrite fails, and the file stays whole, theirs.
+    {
+        const SteeredCalls moving = NoRenameOverOpenFiles(
+            [&] { EXPECT_EQ(third.Read(path, 100, read, reason, &taken), ReadOutcome::Read) << reason; });
+        EXPECT_FALSE(first.WriteAtomically(path, BytesOf("written back"), reason, lock.get()));
+    }
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(second.Read(path, 100, read, reason), ReadOutcome::InUse);
+    taken.reset();
+    EXPECT_EQ(second.Read(path, 100, read, reason), ReadOutcome::Read) << reason;
+    EXPECT_EQ(Text(read), "programming");
+    EXPECT_EQ(ListedPaths(first), std::vector<std::string>{path}) << "no temporary file left";
 }
 
 TEST_F(Win32FolderStorage, TheFolderIsCheckedForReadingWithoutBeingMade) {
@@ -209,37 +159,6 @@ TEST_F(Win32FolderStorage, TheFolderIsCheckedForReadingWithoutBeingMade) {
     EXPECT_EQ(reason, file + ": not a folder");
     EXPECT_FALSE(FolderStorage("").CheckFolderForReading(reason));
     EXPECT_EQ(reason, "no folder named");
-}
-
-TEST_F(Win32FolderStorage, RunsReservingTheSameNameAtOnceGetAFileEach) {
-    constexpr int kRounds = 10;
-    // The lock's handle shares no writing; the file reads once it is let go.
-    ExpectTheSameNameReservedAtOnceGivesAFileEach(first, second, kRounds,
-                                                  [](const std::string& path, std::unique_ptr<StorageLock>& lock) {
-                                                      lock.reset();
-                                                      return ReadAll(path);
-                                                  });
-    EXPECT_EQ(ListedPaths(first).size(), 2u * kRounds) << "no temporary file left";
-}
-
-// A reader shares deleting: another instance renaming the file is never stopped by it.
-TEST_F(Win32FolderStorage, ARenameGoesThroughWhileAnotherInstanceReadsTheFile) {
-    std::string path;
-    ASSERT_TRUE(second.CreateLocked("damaged", ".journal", BytesOf("damaged"), path, reason)) << reason;
-    // Opened as Read opens it, and kept open across the rename.
-    const HANDLE reading = CreateFileW(FromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(reading, INVALID_HANDLE_VALUE);
-    std::string moved;
-    EXPECT_TRUE(first.MoveAside(path, ".unusable", moved, reason)) << reason;
-    EXPECT_EQ(moved, path + ".unusable");
-    char content[16] = {};
-    DWORD count = 0;
-    EXPECT_TRUE(ReadFile(reading, content, sizeof content, &count, nullptr));
-    EXPECT_EQ(std::string(content, count), "damaged");
-    CloseHandle(reading);
-    EXPECT_EQ(ReadAll(moved), "damaged");
-    EXPECT_FALSE(fs::exists(FromUtf8(path)));
 }
 
 TEST_F(Win32FolderStorage, NamesThatAreNotAsciiRoundTrip) {

@@ -68,9 +68,9 @@ bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 enum class Opened { Locked, InUse, Missing, Failed };
 
 // Opens the regular file at `path`, never through a link, and takes the flock `how` on it: LOCK_EX
-// to hold it, LOCK_SH to read it or to guard a rename or a rewrite by someone not holding it (that
-// keeps holders away, not readers). A rename puts another file under the path, so the lock counts
-// only while the path still names the file locked.
+// to hold it, LOCK_SH to see that nobody holds it before a read, or to guard a rename or a rewrite
+// by someone not holding it (that keeps holders away, not readers). A rename puts another file
+// under the path, so the lock counts only while the path still names the file locked.
 Opened OpenLocked(const std::string& path, int how, Descriptor& file, std::string& reason) {
     // On NFS flock is emulated with fcntl locks, and an exclusive one needs a descriptor open for
     // writing: without it the lock fails there however free the file is.
@@ -310,7 +310,15 @@ bool FolderStorage::WriteAtomically(const std::string& path, std::span<const uin
         return false;
     }
     Descriptor placed = temporary.Release();
-    if (held) held->Replace(std::move(placed));
+    // The new content is whole under the name: the caller's lock moves to it. Without one the
+    // rewrite is over for everyone else, so its locks go before the wait for the folder's fsync,
+    // in which they would turn other instances' reads and runs away.
+    if (held) {
+        held->Replace(std::move(placed));
+    } else {
+        placed.Close();
+        guard.Close();
+    }
     return SyncFolder(FolderOf(path), reason);
 }
 
@@ -324,6 +332,10 @@ ReadOutcome FolderStorage::Read(const std::string& path, std::size_t limit, std:
     case Opened::Missing:
     case Opened::Failed: return ReadOutcome::Failed;
     }
+    // A plain read needs its lock only to see that nobody holds the file. A file's content never
+    // changes in place (every write puts a whole new file under the name), so it reads whole
+    // without the lock, and a run taking the file meanwhile is not turned away by this reader.
+    if (!keep) flock(file.get(), LOCK_UN);
     if (!ReadAll(file.get(), path, limit, out, reason)) return ReadOutcome::Failed;
     if (keep) *keep = std::make_unique<PosixLock>(std::move(file), path);
     return ReadOutcome::Read;
@@ -377,6 +389,7 @@ bool FolderStorage::MoveAside(const std::string& path, std::string_view suffix, 
             return false;
         }
         moved = target;
+        guard.Close();  // the rename is done; the wait for the disk needs no lock
         return SyncFolder(FolderOf(target), reason);
     }
     reason = NumberedName(path, 1, suffix) + ": every numbered name is taken";

@@ -15,13 +15,16 @@
 
 namespace {
 
-// Every open shares reading and deleting, never writing: an open with write access (a lock) and
-// any other open exclude each other, while nobody stands in the way of a rename. An open for
-// reading is also the guard of a rename or rewrite without a lock: it keeps holders away, not
-// readers.
+// The opens that lock share reading and deleting, never writing: an open with write access (a
+// lock) and any other such open exclude each other, while nobody stands in the way of a rename. An
+// open for reading is the guard of a rename or rewrite without a lock (it keeps holders away, not
+// readers), and how a plain read sees that nobody holds the file.
 constexpr DWORD kShared = FILE_SHARE_READ | FILE_SHARE_DELETE;
 // A lock is an open with write access; delete access lets a rename go through its handle.
 constexpr DWORD kLockAccess = GENERIC_READ | GENERIC_WRITE | DELETE;
+// A plain read's content comes through an open that shares everything: a run may take the file,
+// or put its own under the name, while it reads.
+constexpr DWORD kSharedWithEveryone = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 std::string ErrorText(DWORD error) {
     wchar_t text[256] = {};
@@ -117,9 +120,9 @@ private:
 
 enum class Opened { Open, InUse, Missing, Failed };
 
-Opened OpenShared(const std::string& path, DWORD access, FileHandle& file, std::string& reason) {
+Opened OpenShared(const std::string& path, DWORD access, FileHandle& file, std::string& reason, DWORD share = kShared) {
     file = FileHandle(
-        CreateFileW(WideText(path).c_str(), access, kShared, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        CreateFileW(WideText(path).c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file) return Opened::Open;
     const DWORD error = GetLastError();
     if (error == ERROR_SHARING_VIOLATION) {
@@ -158,6 +161,12 @@ bool ReadAll(HANDLE file, const std::string& path, std::size_t limit, std::vecto
     }
 }
 
+// What reaches the disk when. MOVEFILE_WRITE_THROUGH makes MoveFileExW return only once the move is
+// flushed to the disk; it flushes nothing of the moved file's data. So whatever is put under a name
+// here was flushed with FlushFileBuffers before the move (Temporary::Write), and the folder's entry
+// for it is as durable as the file system's journal of its metadata keeps it. MoveAside renames a
+// file whose data it did not write; its move is written through all the same.
+//
 // A private file beside the one it is to become: a name of this process's own (its id and a
 // count), made with CREATE_NEW so that nothing that exists under it is ever opened; written
 // through the handle that is to be the lock, and removed again unless it was put in place.
@@ -229,8 +238,9 @@ bool RenameOverOpenFile(HANDLE file, const std::wstring& target) {
 }
 
 // Puts the temporary file under `path` in place of what is there, on which `old` is the lock or
-// the guard (if any). Where the system cannot rename over an open file, `old` goes just before
-// the rename: for that instant the old content is unlocked, the new one never is.
+// the guard (if any). Where the system cannot rename over an open file (before Windows 10 1709,
+// off NTFS, under Wine), `old` goes just before a move, which replaces only a file nobody has
+// open: for that instant the old content is unlocked, the new one never is.
 bool PutInPlace(Temporary& temporary, const std::string& path, FileHandle& old, std::string& reason) {
     const std::wstring target = WideText(path);
     if (RenameOverOpenFile(temporary.Handle(), target)) return true;
@@ -329,7 +339,9 @@ bool FolderStorage::WriteAtomically(const std::string& path, std::span<const uin
     Temporary temporary;
     if (!temporary.Write(path, bytes, reason)) return false;
     if (!PutInPlace(temporary, path, held ? held->File() : guard, reason)) {
-        // The lock stays on the old content unless someone took it in the instant it was open.
+        // The move is refused while anyone has the file open (a reader, say): the lock goes back on
+        // the old content, which readers let it take, unless another run took it in the instant
+        // it was open.
         std::string taken;
         if (held && !held->File()) OpenShared(path, kLockAccess, held->File(), taken);
         return false;
@@ -349,12 +361,12 @@ bool FolderStorage::WriteAtomically(const std::string& path, std::span<const uin
 ReadOutcome FolderStorage::Read(const std::string& path, std::size_t limit, std::vector<uint8_t>& out,
                                 std::string& reason, std::unique_ptr<StorageLock>* keep) {
     FileHandle file;
-    switch (OpenShared(path, keep ? kLockAccess : GENERIC_READ, file, reason)) {
-    case Opened::Open: break;
-    case Opened::InUse: return ReadOutcome::InUse;
-    case Opened::Missing:
-    case Opened::Failed: return ReadOutcome::Failed;
-    }
+    Opened opened = OpenShared(path, keep ? kLockAccess : GENERIC_READ, file, reason);
+    // A plain read's open has shown that nobody holds the file; it goes at once, and the content
+    // is read through an open that turns no run away. (A file's content never changes in place:
+    // every write puts a whole new file under the name.)
+    if (opened == Opened::Open && !keep) opened = OpenShared(path, GENERIC_READ, file, reason, kSharedWithEveryone);
+    if (opened != Opened::Open) return opened == Opened::InUse ? ReadOutcome::InUse : ReadOutcome::Failed;
     if (!ReadAll(file.get(), path, limit, out, reason)) return ReadOutcome::Failed;
     if (keep) *keep = std::make_unique<Win32Lock>(std::move(file), path);
     return ReadOutcome::Read;

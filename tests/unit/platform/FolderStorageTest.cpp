@@ -1,114 +1,69 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
-#include <thread>
 
-#include "StorageChecks.h"
+#include "StorageContract.h"
+#include "StorageSystemCalls.h"
 #include "TemporaryFolder.h"
 #include "platform/FolderStorage.h"
 
 namespace {
 
-// How flock(2) behaves in this test program, set by a test for its own length (FlockAs).
-std::atomic<bool> flockAsOnNfs{false};
-std::atomic<int> flockFailure{0};
-
-}  // namespace
-
-// flock(2) for the storage under test, which is linked into this program: the system's, unless a
-// test makes it fail with an error of its choosing, or behave as on an NFS home, where it is
-// emulated with fcntl locks and so takes an exclusive lock only on a descriptor open for writing.
-extern "C" int flock(int fd, int operation) noexcept {
-    if (const int error = flockFailure.load()) {
-        errno = error;
-        return -1;
-    }
-    if (flockAsOnNfs.load() && (operation & LOCK_EX) != 0 && (fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY) {
-        errno = EBADF;
-        return -1;
-    }
-    return static_cast<int>(syscall(SYS_flock, fd, operation));
-}
-
-namespace {
-
 namespace fs = std::filesystem;
 
-class FlockAs {
+class PosixStorage final : public StoragePlatform {
 public:
-    FlockAs(bool onNfs, int failure) {
-        flockAsOnNfs = onNfs;
-        flockFailure = failure;
+    std::string FolderIn(const TemporaryFolder& root) const override { return root.File("state"); }
+    std::string Content(const std::string& path) const override { return TemporaryFolder::ReadAll(path); }
+    void Put(const std::string& path, const std::string& content) const override {
+        TemporaryFolder::WriteAll(path, content);
     }
-    ~FlockAs() {
-        flockAsOnNfs = false;
-        flockFailure = 0;
+    void MakeFolder(const std::string& path) const override { fs::create_directories(path); }
+    bool MakeLink(const std::string& target, const std::string& link) const override {
+        fs::create_symlink(target, link);
+        return true;
     }
-    FlockAs(const FlockAs&) = delete;
-    FlockAs& operator=(const FlockAs&) = delete;
+    bool ReplacesFilesBeingRead() const override { return true; }
+    int Races() const override { return 50; }
+    SteeredCalls WhileReading(const std::string& path, std::function<void()> during) override {
+        return ReadOf(path, std::move(during));
+    }
+    SteeredCalls FailingContentFlush() override { return FsyncOf(false, nullptr, EIO); }
+    // The rename is on the disk once the folder is.
+    SteeredCalls FailingFlushAfterTheRename(const std::string&) override { return FsyncOf(true, nullptr, EIO); }
 };
 
-TEST(FolderStorage, ReplacesWholeFilesAndListsOnlyFiles) {
-    TemporaryFolder root;
-    FolderStorage storage(root.Path().string());
-    const std::string path = storage.PathOf("a.journal");
-    // What an interrupted earlier write left behind does not stand in the way.
-    TemporaryFolder::WriteAll(path + ".tmp", "half");
-    fs::create_directory(root.File("sub"));
-    fs::create_symlink(path + ".tmp", root.File("link"));
+PosixStorage posixStorage;
+INSTANTIATE_TEST_SUITE_P(FolderStorage, StorageContract, ::testing::Values(&posixStorage));
 
-    std::string reason;
-    ASSERT_TRUE(storage.WriteAtomically(path, BytesOf("first"), reason)) << reason;
-    ASSERT_TRUE(storage.WriteAtomically(path, BytesOf("second"), reason)) << reason;
-    EXPECT_EQ(TemporaryFolder::ReadAll(path), "second");
+TEST(FolderStorage, AFileWrittenIsTheUsersAlone) {
+    TemporaryFolder root;
+    FolderStorage storage(root.File("state"));
+    std::string reason, path;
+    ASSERT_TRUE(storage.CreateLocked("run", ".journal", BytesOf("saved"), path, reason)) << reason;
+    ASSERT_TRUE(storage.WriteAtomically(path, BytesOf("programming"), reason)) << reason;
     EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
-    auto listed = ListedPaths(storage);
-    std::sort(listed.begin(), listed.end());
-    EXPECT_EQ(listed, (std::vector<std::string>{path, path + ".tmp"}));
-    // A missing folder holds nothing; one that cannot be read is not taken for an empty one.
-    EXPECT_TRUE(ListedPaths(*std::make_unique<FolderStorage>(root.File("none"))).empty());
+    EXPECT_EQ(fs::status(root.File("state")).permissions(), fs::perms::owner_all);
+}
+
+// A folder that cannot be read to its end is not taken for an empty one.
+TEST(FolderStorage, AFolderThatCannotBeListedIsNoEmptyFolder) {
+    TemporaryFolder root;
     const std::string loop = root.File("loop");
     fs::create_symlink(loop, loop);
     FolderStorage unreadable(loop);
     std::vector<std::string> none{"left over"};
+    std::string reason;
     EXPECT_FALSE(unreadable.List(none, reason));
     EXPECT_EQ(reason, loop + ": Too many levels of symbolic links");
     EXPECT_TRUE(none.empty());
-
-    std::vector<uint8_t> read;
-    ASSERT_EQ(storage.Read(path, 6, read, reason), ReadOutcome::Read) << reason;
-    EXPECT_EQ(Text(read), "second");
-    EXPECT_EQ(storage.Read(path, 5, read, reason), ReadOutcome::Failed);
-    EXPECT_EQ(reason, path + ": larger than a journal can be");
-    EXPECT_EQ(storage.Read(root.File("sub"), 5, read, reason), ReadOutcome::Failed);
-}
-
-TEST(FolderStorage, MovingAsideNeverOverwrites) {
-    TemporaryFolder root;
-    FolderStorage storage(root.Path().string());
-    const std::string path = storage.PathOf("b.journal");
-    std::string moved, reason;
-    for (const char* content : {"one", "two", "three"}) {
-        TemporaryFolder::WriteAll(path, content);
-        ASSERT_TRUE(storage.MoveAside(path, ".unusable", moved, reason)) << reason;
-    }
-    EXPECT_EQ(moved, path + "-3.unusable");
-    EXPECT_EQ(root.Names(),
-              (std::vector<std::string>{"b.journal-2.unusable", "b.journal-3.unusable", "b.journal.unusable"}));
-    EXPECT_EQ(TemporaryFolder::ReadAll(path + ".unusable"), "one");
-    EXPECT_FALSE(storage.MoveAside(path, ".unusable", moved, reason));
 }
 
 // Two objects on one folder stand for two instances of the program: flock(2) sets one open of a
@@ -128,49 +83,8 @@ protected:
     }
 };
 
-TEST_F(TwoInstances, AHeldFileIsInUseForEveryOtherOpenUntilItsLockGoes) {
-    std::string path;
-    auto lock = Create(first, "saved", path);
-    ASSERT_EQ(path, first.PathOf("run.journal"));
-
-    // The holder's own plain Read is one more open: it answers InUse like the other instance's.
-    for (FolderStorage* storage : {&second, &first}) {
-        read.clear();
-        EXPECT_EQ(storage->Read(path, 100, read, reason), ReadOutcome::InUse);
-        EXPECT_EQ(reason, path + ": in use by another run");
-        EXPECT_TRUE(read.empty());
-    }
-    std::unique_ptr<StorageLock> taken;
-    EXPECT_EQ(second.Read(path, 100, read, reason, &taken), ReadOutcome::InUse);
-    EXPECT_FALSE(taken);
-    EXPECT_FALSE(second.WriteAtomically(path, BytesOf("theirs"), reason));
-    EXPECT_EQ(reason, path + ": in use by another run");
-    std::string moved;
-    EXPECT_FALSE(second.MoveAside(path, ".unusable", moved, reason));
-    EXPECT_EQ(reason, path + ": in use by another run");
-
-    // The lock moves to each new content as it appears.
-    for (const char* content : {"programming", "written back"}) {
-        ASSERT_TRUE(first.WriteAtomically(path, BytesOf(content), reason, lock.get())) << reason;
-        EXPECT_EQ(TemporaryFolder::ReadAll(path), content);
-        EXPECT_EQ(second.Read(path, 100, read, reason), ReadOutcome::InUse);
-    }
-    EXPECT_EQ(std::distance(fs::directory_iterator(first.Folder()), {}), 1) << "no temporary file left";
-
-    lock.reset();
-    ASSERT_EQ(second.Read(path, 100, read, reason, &taken), ReadOutcome::Read) << reason;
-    EXPECT_EQ(Text(read), "written back");
-    ASSERT_TRUE(taken);
-    EXPECT_EQ(first.Read(path, 100, read, reason), ReadOutcome::InUse) << "taking it on a read holds it too";
-    EXPECT_FALSE(first.WriteAtomically(path, BytesOf("mine"), reason));
-    ASSERT_TRUE(second.WriteAtomically(path, BytesOf("superseded"), reason, taken.get())) << reason;
-    taken.reset();
-    ASSERT_EQ(first.Read(path, 100, read, reason), ReadOutcome::Read) << reason;
-    EXPECT_EQ(Text(read), "superseded");
-}
-
 TEST_F(TwoInstances, ALockIsKeptOnAnNfsHomeToo) {
-    const FlockAs nfs(true, 0);
+    const SteeredCalls nfs = FlockAs(true, 0);
     std::string path;
     Create(first, "saved", path).reset();
 
@@ -208,7 +122,7 @@ TEST_F(TwoInstances, OnlyALockSomeoneHoldsIsInUse) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.said);
-        const FlockAs failing(false, c.error);
+        const SteeredCalls failing = FlockAs(false, c.error);
         for (const bool keeping : {false, true}) {
             std::unique_ptr<StorageLock> taken;
             EXPECT_EQ(second.Read(path, 100, read, reason, keeping ? &taken : nullptr), c.outcome);
@@ -219,16 +133,6 @@ TEST_F(TwoInstances, OnlyALockSomeoneHoldsIsInUse) {
         EXPECT_EQ(reason, path + c.said);
     }
     EXPECT_EQ(TemporaryFolder::ReadAll(path), "saved");
-}
-
-TEST_F(TwoInstances, ALockServesOnlyItsOwnFile) {
-    std::string path, other;
-    auto lock = Create(first, "one", path);
-    auto otherLock = Create(first, "two", other);
-    EXPECT_EQ(other, first.PathOf("run-2.journal"));
-    EXPECT_FALSE(first.WriteAtomically(other, BytesOf("three"), reason, lock.get()));
-    EXPECT_EQ(reason, other + ": the lock given is another file's");
-    EXPECT_EQ(TemporaryFolder::ReadAll(other), "two");
 }
 
 TEST_F(TwoInstances, TheSystemReleasesTheLocksOfAProcessThatWasKilled) {
@@ -256,12 +160,25 @@ TEST_F(TwoInstances, TheSystemReleasesTheLocksOfAProcessThatWasKilled) {
     EXPECT_EQ(Text(read), "saved");
 }
 
-TEST_F(TwoInstances, RunsReservingTheSameNameAtOnceGetAFileEach) {
-    constexpr int kRounds = 50;
-    // A lock here is advisory: the file reads while it is held.
-    ExpectTheSameNameReservedAtOnceGivesAFileEach(
-        first, second, kRounds, [](const std::string& path, auto&) { return TemporaryFolder::ReadAll(path); });
-    EXPECT_EQ(std::distance(fs::directory_iterator(first.Folder()), {}), 2 * kRounds) << "no temporary file left";
+// A rewrite by someone not holding the file is over for everyone else once the new content is
+// under the name: the fsync of the folder that follows holds up no reader and no run.
+TEST_F(TwoInstances, ARewriteWithoutALockHoldsNobodyUpWhileTheFolderIsSynced) {
+    std::string path;
+    Create(first, "saved", path).reset();
+    std::unique_ptr<StorageLock> taken;
+    {
+        const SteeredCalls syncing = FsyncOf(
+            true,
+            [&] {
+                EXPECT_EQ(second.Read(path, 100, read, reason), ReadOutcome::Read) << reason;
+                EXPECT_EQ(Text(read), "superseded");
+                EXPECT_EQ(second.Read(path, 100, read, reason, &taken), ReadOutcome::Read) << reason;
+            },
+            0);
+        ASSERT_TRUE(first.WriteAtomically(path, BytesOf("superseded"), reason)) << reason;
+    }
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(first.Read(path, 100, read, reason), ReadOutcome::InUse);
 }
 
 // Whoever can plant a link in the folder must not get the program to write where it points.
