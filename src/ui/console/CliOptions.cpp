@@ -165,12 +165,16 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, CliOption
                    "that watches the run (see the man page)")
         ->transform(CLI::CheckedTransformer(std::map<std::string, ProgressFormat>{{"json", ProgressFormat::Json}}))
         ->option_text("FORMAT");
-    app.add_option("--debug-file", options.debugFile, "The file a debug report is appended to (not a symbolic link)")
+    app.add_option("--debug-file", options.debugFile,
+                   "The file a debug report is appended to: opened at the start, a regular file (not a symbolic "
+                   "link, not a FIFO); a new one is the user's alone, one that exists keeps its mode")
         ->check(kWritableFileName)
         ->option_text("PATH");
     app.add_flag("--list-ports", options.listPorts, "Print the ports that are tried, by number, and exit");
     app.add_option("--trace", options.traceFile,
-                   "Write every frame on the wire to FILE, with times and line speed (not a symbolic link)")
+                   "Write every frame on the wire to FILE, with times and line speed: a regular file (not a symbolic "
+                   "link, not a FIFO) whose content is replaced; a new one is the user's alone, one that exists "
+                   "keeps its mode")
         ->check(kWritableFileName)
         ->option_text("FILE");
     auto* resume = app.add_option("--resume", options.resumeFile,

@@ -5,10 +5,11 @@
 #include <ostream>
 #include <string>
 
-// The support files the program writes (the wire trace, the debug file) hold the ECU's data: they
-// are the user's alone. On POSIX a symbolic link is refused rather than followed, and a regular
-// file that exists is made private (0600) as it is opened, as a new one is made. On Windows the
-// file is opened as any other.
+// The support files the program writes (the wire trace, the debug file) hold the ECU's data: a new
+// one is the user's alone (0600); one that exists keeps its mode, the user's choice. On POSIX a
+// symbolic link is refused rather than followed, and so is anything but a regular file or the null
+// device (a FIFO would hold the run); nothing waits in the open. On Windows the file is opened as
+// any other.
 enum class PrivateFileMode { Replace, Append };
 
 // The open file, or null with the reason (without the file's name).

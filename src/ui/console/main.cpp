@@ -24,6 +24,7 @@
 #include "ui/console/ConsoleOutput.h"
 #include "ui/console/ConsolePlatform.h"
 #include "ui/console/ConsoleRun.h"
+#include "ui/console/DebugFileAtStart.h"
 #include "ui/console/LineInput.h"
 #include "ui/console/ListingJson.h"
 #include "ui/console/PrivateFile.h"
@@ -97,9 +98,13 @@ int main(int argc, char** argv) {
         std::cerr << kPrefix << "cannot write the trace file " << *options.traceFile << ": " << reason << '\n';
         return kExitBadUsage;
     }
-    SetDebugFileOpener([](const std::string& path, std::string& reason) {
-        return OpenPrivateFile(path, PrivateFileMode::Append, reason);
-    });
+    AppendDebugReportsToPrivateFiles();
+    // The debug file is opened now, before the ECU is touched: one that cannot serve is bad usage,
+    // never a surprise in the middle of programming. A report is appended through it.
+    if (std::string reason; options.debugFile && !OpenDebugFileAtStart(*options.debugFile, reason)) {
+        std::cerr << kPrefix << "cannot write the debug file " << *options.debugFile << ": " << reason << '\n';
+        return kExitBadUsage;
+    }
 
     BlockTerminationSignals();  // before any thread starts, so that every thread inherits it
 

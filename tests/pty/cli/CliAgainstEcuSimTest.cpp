@@ -387,6 +387,22 @@ TEST(CliAgainstEcuSim, BadUsageExitsWith2BeforeTouchingThePort) {
     EXPECT_EQ(std::count(cli.Errors().begin(), cli.Errors().end(), '\n'), 1);
 }
 
+// A FIFO as the trace or the debug file would hold the run (the debug file in the middle of
+// programming, when a refusal comes): refused at the start, before the port is opened.
+TEST(CliAgainstEcuSim, AFifoAsTraceOrDebugFileIsBadUsageBeforeTheEcuIsTouched) {
+    const std::string fifo = TempPath("support-fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const char* option : {"--trace", "--debug-file"}) {
+        SCOPED_TRACE(option);
+        EcuSimProcess sim(With(kQuickEcu, {"--fault", "nrc=10@3D,nth=5"}));
+        CliProcess cli({"--yes", option, fifo}, sim.SlavePath());
+        EXPECT_EQ(cli.WaitForExit(), 2);
+        EXPECT_TRUE(cli.Output().empty()) << cli.Output();
+        EXPECT_THAT(cli.Errors(), HasSubstr(fifo + ": not a regular file"));
+    }
+    unlink(fifo.c_str());
+}
+
 // With --report - the report follows the run's lines on standard output, so that a script reads
 // both from one pipe.
 TEST(CliAgainstEcuSim, AReportToStandardOutputComesAfterTheRunsLastLine) {
@@ -588,8 +604,8 @@ TEST(CliAgainstEcuSim, PortsThatCannotServeAreNamedWithTheirReasons) {
     EXPECT_TRUE(empty.Output().empty());
 }
 
-// Support files hold the ECU's data: they are the user's alone, and the ECU's texts cannot hide
-// control sequences in them. Files an earlier run left readable by others are made private too:
+// Support files hold the ECU's data: new ones are the user's alone, and the ECU's texts cannot
+// hide control sequences in them. Files an earlier run left keep the mode their user gave them:
 // the trace replaced, the debug file appended to.
 TEST(CliAgainstEcuSim, TheTraceAndTheDebugFileAreCreatedPrivateAndPlain) {
     for (const bool earlier : {false, true}) {
@@ -607,7 +623,7 @@ TEST(CliAgainstEcuSim, TheTraceAndTheDebugFileAreCreatedPrivateAndPlain) {
         for (const std::string& file : {trace, debug}) {
             struct stat info {};
             ASSERT_EQ(stat(file.c_str(), &info), 0) << file;
-            EXPECT_EQ(info.st_mode & 0777, 0600u) << file;
+            EXPECT_EQ(info.st_mode & 0777, earlier ? 0644u : 0600u) << file;
         }
         const std::string text = ReadFile(debug);
         EXPECT_THAT(text, HasSubstr("VIN = "));

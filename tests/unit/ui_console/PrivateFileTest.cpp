@@ -1,7 +1,9 @@
-// The trace and the debug file: the user's alone whether new or not, and never written through a
-// symbolic link.
+// The trace and the debug file: the user's alone when new, and never written through a symbolic
+// link or into anything that could hold the program (a FIFO).
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -24,7 +26,7 @@ bool Write(const std::string& path, PrivateFileMode mode, const char* text, std:
     return std::fclose(file) == 0;
 }
 
-TEST(PrivateFile, ANewOrEarlierFileEndsUpTheUsersAloneWithItsContentReplacedOrAppendedTo) {
+TEST(PrivateFile, ANewFileIsTheUsersAloneAndAnEarlierOneKeepsItsModeWithItsContentReplacedOrAppendedTo) {
     TemporaryFolder folder;
     const std::string fresh = folder.File("fresh.txt"), earlier = folder.File("earlier.txt");
     std::string reason;
@@ -36,7 +38,7 @@ TEST(PrivateFile, ANewOrEarlierFileEndsUpTheUsersAloneWithItsContentReplacedOrAp
         TemporaryFolder::WriteAll(earlier, "earlier\n");
         std::filesystem::permissions(earlier, std::filesystem::perms(0664));
         ASSERT_TRUE(Write(earlier, mode, "more\n", reason)) << reason;
-        EXPECT_EQ(ModeOf(earlier), 0600u) << append;
+        EXPECT_EQ(ModeOf(earlier), 0664u) << append;
         EXPECT_EQ(TemporaryFolder::ReadAll(earlier), append ? "earlier\nmore\n" : "more\n");
     }
 
@@ -44,6 +46,22 @@ TEST(PrivateFile, ANewOrEarlierFileEndsUpTheUsersAloneWithItsContentReplacedOrAp
     const unsigned nullMode = ModeOf("/dev/null");
     ASSERT_TRUE(Write("/dev/null", PrivateFileMode::Replace, "gone\n", reason)) << reason;
     EXPECT_EQ(ModeOf("/dev/null"), nullMode);
+}
+
+// A FIFO would hold the open, or a write, until someone reads it: refused at once, read or not.
+TEST(PrivateFile, AFifoIsRefusedWithoutWaiting) {
+    TemporaryFolder folder;
+    const std::string fifo = folder.File("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const bool read : {false, true}) {
+        const int reader = read ? open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        for (const PrivateFileMode mode : {PrivateFileMode::Replace, PrivateFileMode::Append}) {
+            std::string reason;
+            EXPECT_EQ(OpenPrivateFile(fifo, mode, reason), nullptr) << read;
+            EXPECT_EQ(reason, "not a regular file") << read;
+        }
+        if (reader >= 0) close(reader);
+    }
 }
 
 TEST(PrivateFile, ALinkIsRefusedAndWhatItPointsToLeftAlone) {
