@@ -126,8 +126,13 @@ bool Journal::FolderFitToRead(const std::string& path, std::string& reason) {
 
 std::unique_ptr<JournalFile> Journal::Load(const std::string& path, JournalProblem& problem) {
     problem = {path, "", ""};
-    // A folder others may write to may hold anything under a journal's name.
+    // A folder others may write to may hold anything under a journal's name; so may a file
+    // elsewhere that is not the user's alone.
     if (!FolderFitToRead(path, problem.text)) return nullptr;
+    if (!storage_.Holds(path) && !storage_.OwnFileOutside(path, problem.text)) {
+        problem.text += "; to write it back, copy it into " + storage_.Folder() + " and resume from the copy";
+        return nullptr;
+    }
     auto file = std::make_unique<JournalFile>();
     file->path = path;
     Unusable unusable;

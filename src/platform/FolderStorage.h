@@ -19,6 +19,7 @@ public:
     std::string Folder() const override { return folder_; }
     std::string PathOf(std::string_view name) const override;
     bool Holds(const std::string& path) const override;
+    bool OwnFileOutside(const std::string& path, std::string& reason) const override;
     bool CheckFolder(std::string& reason) override;
     bool CheckFolderForReading(std::string& reason) override;
     std::unique_ptr<StorageLock> CreateLocked(std::string_view stem, std::string_view suffix,

@@ -34,6 +34,10 @@ public:
     virtual std::string PathOf(std::string_view name) const = 0;
     // Whether `path` names a file of this storage's folder (so the program may rename it).
     virtual bool Holds(const std::string& path) const = 0;
+    // Whether a file outside the folder (a journal the operator names) is this user's own: on
+    // POSIX it belongs to the effective user and nobody else may write it. False with the reason,
+    // naming the file. A file that cannot be looked at is left to the read to report.
+    virtual bool OwnFileOutside(const std::string& path, std::string& reason) const = 0;
 
     // The folder may hold the program's state: it exists (made now when missing, 0700, parents as
     // needed), is a folder, and on POSIX is owned by the effective user and not open to group or

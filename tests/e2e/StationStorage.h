@@ -16,6 +16,9 @@ public:
     std::string Folder() const override { return disk_.Folder(); }
     std::string PathOf(std::string_view name) const override { return disk_.PathOf(name); }
     bool Holds(const std::string& path) const override { return disk_.Holds(path); }
+    bool OwnFileOutside(const std::string& path, std::string& reason) const override {
+        return disk_.OwnFileOutside(path, reason);
+    }
     bool CheckFolder(std::string& reason) override { return disk_.CheckFolder(reason); }
     bool CheckFolderForReading(std::string& reason) override { return disk_.CheckFolderForReading(reason); }
     std::unique_ptr<StorageLock> CreateLocked(std::string_view stem, std::string_view suffix,

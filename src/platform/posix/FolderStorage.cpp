@@ -119,6 +119,12 @@ bool MakeFolders(const std::string& folder, std::string& reason) {
     return true;
 }
 
+std::string ModeText(const struct stat& info) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+    return mode;
+}
+
 // Whether the folder described by `info` may hold the program's state.
 bool JudgeFolder(const std::string& folder, const struct stat& info, std::string& reason) {
     if (!S_ISDIR(info.st_mode)) {
@@ -130,9 +136,7 @@ bool JudgeFolder(const std::string& folder, const struct stat& info, std::string
         return false;
     }
     if ((info.st_mode & 077) != 0) {
-        char mode[8];
-        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
-        reason = folder + ": open to other users (mode " + mode + ")";
+        reason = folder + ": open to other users (mode " + ModeText(info) + ")";
         return false;
     }
     return true;
@@ -229,6 +233,20 @@ bool FolderStorage::Holds(const std::string& path) const {
     struct stat named {
     }, ours{};
     return stat(FolderOf(path).c_str(), &named) == 0 && stat(folder_.c_str(), &ours) == 0 && SameFile(named, ours);
+}
+
+bool FolderStorage::OwnFileOutside(const std::string& path, std::string& reason) const {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return true;
+    if (info.st_uid != geteuid()) {
+        reason = path + ": belongs to another user";
+        return false;
+    }
+    if ((info.st_mode & 022) != 0) {
+        reason = path + ": other users may write it (mode " + ModeText(info) + ")";
+        return false;
+    }
+    return true;
 }
 
 bool FolderStorage::CheckFolder(std::string& reason) {

@@ -268,6 +268,10 @@ bool FolderStorage::Holds(const std::string& path) const {
     return CompareStringOrdinal(folder.c_str(), -1, ours.c_str(), -1, TRUE) == CSTR_EQUAL;
 }
 
+// A user's files outside the profile are guarded by the access rights of their folders, which the
+// program does not judge.
+bool FolderStorage::OwnFileOutside(const std::string&, std::string&) const { return true; }
+
 bool FolderStorage::CheckFolder(std::string& reason) {
     if (folder_.empty()) {
         reason = "no folder named";

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <string>
 
 #include "FlashUpdaterVersion.h"
@@ -288,6 +291,44 @@ TEST_F(JournalTest, DamagedJournalNamedElsewhereStaysWhereItIs) {
     EXPECT_EQ(problem.text, "its checksum does not match: the file is damaged");
     EXPECT_TRUE(problem.keptAs.empty());
     EXPECT_EQ(TemporaryFolder::ReadAll(copy), bytes);
+}
+
+// A journal named outside the state folder that is not the user's alone may have been planted or
+// changed by someone else: its data is never written into an ECU; the operator is told the way on.
+TEST_F(JournalTest, NamedJournalElsewhereMustBeTheUsersAlone) {
+    const std::string copy = root.File("copy.journal");
+    const std::string bytes = EncodeJournalText();
+    TemporaryFolder::WriteAll(copy, bytes);
+    JournalProblem problem;
+    ASSERT_EQ(chmod(copy.c_str(), 0644), 0);
+    EXPECT_TRUE(journal.Load(copy, problem)) << problem.text;
+
+    const passwd* nobody = getpwnam("nobody");
+    struct Case {
+        mode_t mode;
+        bool anotherOwner;
+        std::string why;
+    };
+    const Case cases[] = {
+        {0664, false, "other users may write it (mode 0664)"},
+        {0606, false, "other users may write it (mode 0606)"},
+        {0600, true, "belongs to another user"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        ASSERT_EQ(chmod(copy.c_str(), c.mode), 0);
+        if (c.anotherOwner && (geteuid() != 0 || !nobody)) {
+            std::cout << "[ SKIPPED  ] another owner: only root can give the file away\n";
+            continue;
+        }
+        if (c.anotherOwner) {
+            ASSERT_EQ(chown(copy.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        }
+        EXPECT_FALSE(journal.Load(copy, problem));
+        EXPECT_EQ(problem.text,
+                  copy + ": " + c.why + "; to write it back, copy it into " + folder + " and resume from the copy");
+        EXPECT_EQ(TemporaryFolder::ReadAll(copy), bytes);
+    }
 }
 
 TEST_F(JournalTest, NamedFileThatIsNoJournalStaysWhereItIs) {
