@@ -9,6 +9,15 @@ std::string WithoutTrailing(std::string path, std::string_view separators) {
     return path;
 }
 
+// A fully qualified Windows path: a drive and its root (C:\Users), or a share (\\server\home).
+// C:state and \state hang on a current folder, which may change under the program.
+bool FullyQualified(std::string_view path) {
+    const auto separator = [](char c) { return c == '\\' || c == '/'; };
+    const bool drive = path.size() >= 3 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
+                       path[1] == ':' && separator(path[2]);
+    return drive || (path.size() >= 3 && separator(path[0]) && separator(path[1]) && !separator(path[2]));
+}
+
 }  // namespace
 
 std::string PosixStateFolder(const char* xdgStateHome, const char* home) {
@@ -18,6 +27,6 @@ std::string PosixStateFolder(const char* xdgStateHome, const char* home) {
 }
 
 std::string WindowsStateFolder(const char* localAppData) {
-    if (!localAppData || !*localAppData) return {};
+    if (!localAppData || !FullyQualified(localAppData)) return {};
     return WithoutTrailing(localAppData, "\\/") + "\\FlashUpdater";
 }

@@ -9,7 +9,7 @@
 std::FILE* OpenPrivateFile(const std::string& path, PrivateFileMode mode, std::string& reason) {
     errno = 0;
     // The path is UTF-8; a narrow open would take the ANSI code page.
-    std::FILE* file = _wfopen(WideText(path).c_str(), mode == PrivateFileMode::Append ? L"ab" : L"w");
+    std::FILE* file = _wfopen(WideText(path).c_str(), mode == PrivateFileMode::Append ? L"ab" : L"wb");
     if (!file) reason = errno ? std::strerror(errno) : "cannot be opened";
     return file;
 }

@@ -26,7 +26,12 @@ TEST(StateFolder, PosixRules) {
 TEST(StateFolder, WindowsRules) {
     EXPECT_EQ(WindowsStateFolder("C:\\Users\\op\\AppData\\Local"), "C:\\Users\\op\\AppData\\Local\\FlashUpdater");
     EXPECT_EQ(WindowsStateFolder("C:\\Users\\op\\AppData\\Local\\"), "C:\\Users\\op\\AppData\\Local\\FlashUpdater");
-    EXPECT_EQ(WindowsStateFolder(""), "");
+    EXPECT_EQ(WindowsStateFolder("\\\\server\\home\\op"), "\\\\server\\home\\op\\FlashUpdater");
+    EXPECT_EQ(WindowsStateFolder("d:/state"), "d:/state\\FlashUpdater");
+    // As on POSIX, a folder that is not fully qualified is no folder: it would move with the
+    // current folder.
+    for (const char* notQualified : {"", "relative", "C:relative", "\\rooted", "C:", "\\\\"})
+        EXPECT_EQ(WindowsStateFolder(notQualified), "") << notQualified;
     EXPECT_EQ(WindowsStateFolder(nullptr), "");
 }
 
