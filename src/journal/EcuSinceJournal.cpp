@@ -1,7 +1,9 @@
 #include "journal/EcuSinceJournal.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "ecu/EcuIdentity.h"
 #include "ecu/SnapshotRecords.h"
 
 namespace {
@@ -38,4 +40,16 @@ EcuSinceJournal CompareWithJournal(const EcuRecordsNow& ecu, const JournalEntry&
 bool EcuChangedSince(EcuSinceJournal since) {
     return since == EcuSinceJournal::WriteBackBegan || since == EcuSinceJournal::RecordsChangedSince ||
            since == EcuSinceJournal::UpdatedSince;
+}
+
+void OneVerdictForTheSameData(std::span<const JournalEntry* const> journals, std::span<EcuSinceJournal> since) {
+    const auto sameData = [](const JournalEntry& a, const JournalEntry& b) {
+        return SameEcu(a.header.Identity(), b.header.Identity()) && a.savedMarks == b.savedMarks &&
+               std::memcmp(&a.snapshot, &b.snapshot, sizeof a.snapshot) == 0;
+    };
+    for (std::size_t i = 0; i < journals.size(); ++i) {
+        if (since[i] != EcuSinceJournal::AsLeft) continue;
+        for (std::size_t j = 0; j < journals.size(); ++j)
+            if (j != i && EcuChangedSince(since[j]) && sameData(*journals[i], *journals[j])) since[i] = since[j];
+    }
 }

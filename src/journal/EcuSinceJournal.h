@@ -30,3 +30,9 @@ EcuSinceJournal CompareWithJournal(const EcuRecordsNow& ecu, const JournalEntry&
 
 // Whether a journal with this comparison may be used without the operator's word.
 bool EcuChangedSince(EcuSinceJournal since);
+
+// Journals of one ECU that hold the same data (a run that wrote an earlier journal back keeps
+// that journal's data in its own) tell of one story: what one of them shows changed since (its
+// run's own history entry on the ECU, its records not) holds for all. A journal that compares as
+// left takes the verdict of another of the same data that does not; `since[i]` is journal i's.
+void OneVerdictForTheSameData(std::span<const JournalEntry* const> journals, std::span<EcuSinceJournal> since);

@@ -111,8 +111,17 @@ bool CFlashDlg::OfferJournalRestore() {
     std::vector<JournalCandidate> candidates;
     candidates.reserve(files.size() + inUse.size());
     const EcuRecordsNow recordsNow{ecuDataSnapshot, savedMarks, historyBlocksRead};
-    for (const auto& file : files)
-        candidates.push_back({file->path, file->entry.header, CompareWithJournal(recordsNow, file->entry)});
+    {
+        std::vector<const JournalEntry*> entries;
+        std::vector<EcuSinceJournal> since;
+        for (const auto& file : files) {
+            entries.push_back(&file->entry);
+            since.push_back(CompareWithJournal(recordsNow, file->entry));
+        }
+        OneVerdictForTheSameData(entries, since);
+        for (std::size_t i = 0; i < files.size(); ++i)
+            candidates.push_back({files[i]->path, files[i]->entry.header, since[i]});
+    }
     // Journals that could not be read count by the VIN their files are named by.
     const auto unreadCandidate = [&](const std::string& path, bool held) {
         auto file = std::make_unique<JournalFile>();

@@ -81,7 +81,8 @@ bool CFlashDlg::RecordProgrammingStart() {
         return false;
     }
     // This run's journal holds the written-back data now, its mark on disk: the one it came
-    // from is needed no more. Should that mark fail, both hold the same data for this ECU.
+    // from is needed no more. Should that mark fail, both hold the same data for this ECU, and the
+    // mark is tried again when the run ends.
     ReleaseRestoreSource();
     return true;
 }
@@ -104,7 +105,7 @@ void CFlashDlg::ReleaseRestoreSource() {
     Journal* journal = journalSettings.journal;
     if (!restoreSource || restoreSource->released || journal == nullptr) return;
     std::string reason;
-    journal->MarkSuperseded(*restoreSource, reason);
+    if (!journal->MarkSuperseded(*restoreSource, reason)) return;  // still held, for another try
     restoreSource->lock.reset();
     restoreSource->released = true;
 }

@@ -107,4 +107,38 @@ TEST(EcuSinceJournal, FromTheEcusEntriesRecordsAndSoftware) {
     EXPECT_EQ(CompareWithJournal(twoLost.Now(), *journal), S::RecordsChangedSince);
 }
 
+// A journal written back by a later run, whose own journal keeps the same data: when the later
+// one shows the ECU changed since, the earlier one must not be used as if nothing had.
+TEST(EcuSinceJournal, JournalsOfTheSameDataShareWhatOneShowsChangedSince) {
+    using S = EcuSinceJournal;
+    const auto earlier = SampleEntry(), later = SampleEntry(), otherData = SampleEntry(),
+               otherEcu = SampleEntry("VF1AB000123456789");
+    later->hasRecordsReadAtStart = true;
+    otherData->snapshot.local69[0] ^= 0x01;
+    const JournalEntry* journals[] = {earlier.get(), later.get(), otherData.get(), otherEcu.get()};
+    struct Case {
+        const char* name;
+        std::array<S, 4> since, shared;
+    };
+    const Case cases[] = {
+        {"the later one's own entry on the ECU, its records not",
+         {S::AsLeft, S::WriteBackBegan, S::AsLeft, S::AsLeft},
+         {S::WriteBackBegan, S::WriteBackBegan, S::AsLeft, S::AsLeft}},
+        {"the earlier one updated since",
+         {S::UpdatedSince, S::AsLeft, S::AsLeft, S::AsLeft},
+         {S::UpdatedSince, S::UpdatedSince, S::AsLeft, S::AsLeft}},
+        {"the data on the ECU stays so",
+         {S::HoldsJournalData, S::WriteBackBegan, S::AsLeft, S::AsLeft},
+         {S::HoldsJournalData, S::WriteBackBegan, S::AsLeft, S::AsLeft}},
+        {"other data, another ECU: their own",
+         {S::AsLeft, S::AsLeft, S::RecordsChangedSince, S::UpdatedSince},
+         {S::AsLeft, S::AsLeft, S::RecordsChangedSince, S::UpdatedSince}},
+    };
+    for (const Case& c : cases) {
+        std::array<S, 4> since = c.since;
+        OneVerdictForTheSameData(journals, since);
+        EXPECT_EQ(since, c.shared) << c.name;
+    }
+}
+
 }  // namespace
